@@ -1,0 +1,36 @@
+# Shared by scripts/run and scripts/test: installs the Debian packages that are missing.
+# Sourced, not run.
+
+TARVIK_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev
+  fonts-liberation fonts-dejavu-core xvfb xauth xdotool poppler-utils)
+
+tarvik_install_missing() {
+  local missing=()
+  local p
+  for p in "${TARVIK_PACKAGES[@]}" "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then
+    if command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
+      sudo="sudo"
+    else
+      echo "tarvik: these Debian packages are missing; install them as root:" >&2
+      echo "  apt-get install ${missing[*]}" >&2
+      return 1
+    fi
+  fi
+  echo "tarvik: installing ${missing[*]}" >&2
+  $sudo apt-get update -q >/dev/null || return 1
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -q --no-install-recommends "${missing[@]}" >/dev/null || return 1
+}
+
+tarvik_build() {
+  local dir=$1
+  shift
+  if [ ! -f "$dir/build.ninja" ]; then
+    cmake -S "$TARVIK_ROOT" -B "$dir" -G Ninja "$@" >/dev/null || return 1
+  fi
+  cmake --build "$dir" -j "$(nproc)"
+}

@@ -1,0 +1,154 @@
+#include "forms/MDIFrame.h"
+
+#include "forms/MDIEdit.h"
+#include "platform/Application.h"
+
+TfrmMain* frmMain = nullptr;
+
+// The form description.
+TfrmMain::TfrmMain(TComponent* Owner) : TForm(Owner, fsMDIForm)
+{
+    Name = "frmMain";
+    SetCaption("The Geat Tarvik");
+    SetIcon(fiFrame);
+
+    MainMenu = new TMainMenu(this);
+    FileMenu = new TMenuItem(MainMenu, "FileMenu", "&File", 0);
+    MenuNew = new TMenuItem(FileMenu, "MenuNew", "&New");
+    MenuOpen = new TMenuItem(FileMenu, "MenuOpen", "&Open...");
+    N1 = new TMenuItem(FileMenu, "N1", "-");
+    MenuExit = new TMenuItem(FileMenu, "MenuExit", "E&xit");
+    WindowMenu = new TMenuItem(MainMenu, "WindowMenu", "&Window", 9);
+    MenuTile = new TMenuItem(WindowMenu, "MenuTile", "&Tile");
+    MenuCascade = new TMenuItem(WindowMenu, "MenuCascade", "&Cascade");
+    MenuArrangeIcons = new TMenuItem(WindowMenu, "MenuArrangeIcons", "&Arrange icons");
+    OpenFileDialog = new TOpenDialog(this, "OpenFileDialog",
+                                     "ASP files (*.asp)|*.asp|HTML files (*.htm)|*.htm|Text files (*.txt)|*.txt|All files|*.*");
+    HelpMenu = new TMenuItem(MainMenu, "HelpMenu", "&Help", 9);
+    MenuAbout = new TMenuItem(HelpMenu, "MenuAbout", "&About...");
+    Menu = MainMenu;
+    TForm::WindowMenu = WindowMenu;
+
+    ToolBar = new TToolBar(this, "ToolBar");
+    ToolBarImages = new TImageList(this);
+    ToolBar->Images = ToolBarImages;
+    TToolButton::AddSeparator(ToolBar, 3);
+    NewButton = new TToolButton(ToolBar, "NewButton", "New Document", 0);
+    OpenButton = new TToolButton(ToolBar, "OpenButton", "Open Document", 1);
+    SaveButton = new TToolButton(ToolBar, "SaveButton", "Save Document", 2);
+    TToolButton::AddSeparator(ToolBar, 4);
+    PrintButton = new TToolButton(ToolBar, "PrintButton", "Print Document", 3);
+    TToolButton::AddSeparator(ToolBar, 4);
+    CutButton = new TToolButton(ToolBar, "CutButton", "Cut", 4);
+    CopyButton = new TToolButton(ToolBar, "CopyButton", "Copy", 5);
+    PasteButton = new TToolButton(ToolBar, "PasteButton", "Paste", 6);
+    UndoButton = new TToolButton(ToolBar, "UndoButton", "Undo", 7);
+    for (TToolButton* b : {SaveButton, PrintButton, CutButton, CopyButton, PasteButton, UndoButton})
+        b->SetEnabled(false);
+
+    StatusBar = new TStatusBar(this, "StatusBar", {100, 50});
+
+    OnCreate = [this](TObject* s) { FormCreate(s); };
+    OnShow = [this](TObject* s) { FormShow(s); };
+    OnClose = [this](TObject* s, TCloseAction& a) { FormClose(s, a); };
+    OnDropFiles = [this](const std::vector<AnsiString>& files) { WMDropFiles(files); };
+    MenuNew->OnClick = [this](TObject* s) { MenuNewClick(s); };
+    MenuOpen->OnClick = [this](TObject* s) { MenuOpenClick(s); };
+    MenuExit->OnClick = [this](TObject* s) { MenuExitClick(s); };
+    MenuTile->OnClick = [this](TObject* s) { MenuTileClick(s); };
+    MenuCascade->OnClick = [this](TObject* s) { MenuCascadeClick(s); };
+    MenuArrangeIcons->OnClick = [this](TObject* s) { MenuArrangeIconsClick(s); };
+    MenuAbout->OnClick = [this](TObject* s) { MenuAboutClick(s); };
+    NewButton->OnClick = [this](TObject* s) { NewButtonClick(s); };
+    OpenButton->OnClick = [this](TObject* s) { OpenButtonClick(s); };
+    SaveButton->OnClick = [this](TObject* s) { SaveButtonClick(s); };
+    PrintButton->OnClick = [this](TObject* s) { PrintButtonClick(s); };
+    CutButton->OnClick = [this](TObject* s) { CutButtonClick(s); };
+    CopyButton->OnClick = [this](TObject* s) { CopyButtonClick(s); };
+    PasteButton->OnClick = [this](TObject* s) { PasteButtonClick(s); };
+    UndoButton->OnClick = [this](TObject* s) { UndoButtonClick(s); };
+}
+
+void TfrmMain::FormCreate(TObject*)
+{
+    DragAcceptFiles(true);
+}
+
+void TfrmMain::FormShow(TObject*)
+{
+}
+
+void TfrmMain::FormClose(TObject*, TCloseAction&)
+{
+    Release();
+}
+
+void TfrmMain::MenuNewClick(TObject*)
+{
+    CreateForm<TfrmEdit>(this);
+}
+
+void TfrmMain::MenuOpenClick(TObject*)
+{
+    if (!OpenFileDialog->Execute())
+        return;
+    TfrmEdit* child = CreateForm<TfrmEdit>(this);
+    child->LoadDocument(OpenFileDialog->FileName);
+}
+
+void TfrmMain::MenuExitClick(TObject*)
+{
+    Close();
+}
+
+void TfrmMain::MenuTileClick(TObject*) { Tile(); }
+
+void TfrmMain::MenuCascadeClick(TObject*) { Cascade(); }
+
+void TfrmMain::MenuArrangeIconsClick(TObject*) { ArrangeIcons(); }
+
+void TfrmMain::MenuAboutClick(TObject*)
+{
+}
+
+void TfrmMain::NewButtonClick(TObject* Sender) { MenuNewClick(Sender); }
+
+void TfrmMain::OpenButtonClick(TObject* Sender) { MenuOpenClick(Sender); }
+
+void TfrmMain::SaveButtonClick(TObject* Sender)
+{
+    static_cast<TfrmEdit*>(ActiveMDIChild())->MenuSaveClick(Sender);
+}
+
+void TfrmMain::PrintButtonClick(TObject* Sender)
+{
+    static_cast<TfrmEdit*>(ActiveMDIChild())->MenuPrintClick(Sender);
+}
+
+void TfrmMain::CutButtonClick(TObject* Sender)
+{
+    static_cast<TfrmEdit*>(ActiveMDIChild())->MenuCutClick(Sender);
+}
+
+void TfrmMain::CopyButtonClick(TObject* Sender)
+{
+    static_cast<TfrmEdit*>(ActiveMDIChild())->MenuCopyClick(Sender);
+}
+
+void TfrmMain::PasteButtonClick(TObject* Sender)
+{
+    static_cast<TfrmEdit*>(ActiveMDIChild())->MenuPasteClick(Sender);
+}
+
+void TfrmMain::UndoButtonClick(TObject*)
+{
+    TRichEdit* Editor = static_cast<TfrmEdit*>(ActiveMDIChild())->Editor;
+    if (Editor->CanUndo())
+        Editor->Undo();
+    else
+        MessageDlg("Nothing to Undo.", mtInformation, {mbOK});
+}
+
+void TfrmMain::WMDropFiles(const std::vector<AnsiString>&)
+{
+}

@@ -1,0 +1,111 @@
+#include "platform/Application.h"
+
+#include "platform/Forms.h"
+#include "platform/Modal.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+TApplication theApplication;
+TScreen theScreen;
+
+bool HasDisplay()
+{
+    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        return true;
+    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
+}
+
+// Qt keeps references to argc/argv for the application's lifetime.
+int qtArgc = 1;
+char* qtArgv[2] = {nullptr, nullptr};
+} // namespace
+
+TApplication* Application = &theApplication;
+TScreen* Screen = &theScreen;
+
+bool TApplication::Initialize(int argc, char** argv)
+{
+    args_.assign(argv, argv + argc);
+    if (!HasDisplay()) {
+        std::fprintf(stderr,
+                     "tarvik: no display to show windows on (DISPLAY is not set); "
+                     "run it under a desktop session or as: xvfb-run -a %s [FILE...]\n",
+                     argc > 0 ? argv[0] : "tarvik");
+        return false;
+    }
+    if (!QCoreApplication::instance()) {
+        qtArgv[0] = argv[0];
+        new QApplication(qtArgc, qtArgv);
+    }
+    return true;
+}
+
+void TApplication::SetTitle(const AnsiString& title)
+{
+    title_ = title;
+    QGuiApplication::setApplicationDisplayName(QString::fromLatin1(title.c_str()));
+}
+
+void TApplication::Run()
+{
+    if (mainForm_)
+        mainForm_->Show();
+    if (!terminated_)
+        QApplication::exec();
+}
+
+void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void TApplication::Terminate()
+{
+    terminated_ = true;
+    QCoreApplication::quit();
+}
+
+AnsiString TApplication::ParamStr(int index) const
+{
+    if (index < 0 || index >= int(args_.size()))
+        return {};
+    return args_[size_t(index)];
+}
+
+void TApplication::ShowException(const std::exception& error)
+{
+    AnsiString text = error.what();
+    if (!text.empty() && static_cast<unsigned char>(text.back()) > '.')
+        text += '.';
+    TMessageRequest request;
+    request.Type = mtError;
+    request.Caption = title_.empty() ? AnsiString("Tarvik") : title_;
+    request.Text = text;
+    request.Buttons = {"OK"};
+    Modal().Message(request);
+}
+
+void TScreen::SetCursor(TCursor cursor)
+{
+    if (cursor_ == cursor)
+        return;
+    if (cursor_ != crDefault)
+        QApplication::restoreOverrideCursor();
+    cursor_ = cursor;
+    if (cursor == crHourGlass)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else if (cursor == crArrow)
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+}
+
+bool Raise(const std::function<void()>& handler)
+{
+    try {
+        handler();
+        return true;
+    } catch (const std::exception& error) {
+        Application->ShowException(error);
+    }
+    return false;
+}

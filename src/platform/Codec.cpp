@@ -1,0 +1,137 @@
+#include "platform/Codec.h"
+
+#include <algorithm>
+#include <array>
+
+namespace codec {
+namespace {
+
+// 0x80..0x9F; the unassigned bytes keep their own value.
+constexpr std::array<char16_t, 32> kHighControls = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+constexpr std::array<char16_t, 256> MakeByteTable()
+{
+    std::array<char16_t, 256> table{};
+    for (int b = 0; b < 256; ++b)
+        table[b] = (b >= 0x80 && b < 0xA0) ? kHighControls[b - 0x80] : char16_t(b);
+    return table;
+}
+constexpr std::array<char16_t, 256> kByteToChar = MakeByteTable();
+
+int ByteOf(char16_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c < 0x100))
+        return c;
+    for (int i = 0; i < 32; ++i)
+        if (kHighControls[i] == c)
+            return 0x80 + i;
+    return -1;
+}
+
+bool IsBlockSeparator(char16_t c) { return c == u'\n' || c == QChar::ParagraphSeparator; }
+
+} // namespace
+
+QChar ByteToChar(unsigned char byte) { return QChar(kByteToChar[byte]); }
+
+bool HasByte(QChar ch) { return ByteOf(ch.unicode()) >= 0; }
+
+char CharToByte(QChar ch)
+{
+    const int b = ByteOf(ch.unicode());
+    return b < 0 ? '?' : char(b);
+}
+
+QString ToText(std::string_view bytes)
+{
+    QString text(qsizetype(bytes.size()), Qt::Uninitialized);
+    char16_t* out = reinterpret_cast<char16_t*>(text.data());
+    for (unsigned char b : bytes)
+        *out++ = kByteToChar[b];
+    return text;
+}
+
+std::string ToBytes(QStringView text)
+{
+    std::string bytes(size_t(text.size()), '\0');
+    char* out = bytes.data();
+    for (QChar c : text)
+        *out++ = CharToByte(c);
+    return bytes;
+}
+
+QString FileToText(std::string_view bytes)
+{
+    QString text(qsizetype(bytes.size()), Qt::Uninitialized);
+    char16_t* begin = reinterpret_cast<char16_t*>(text.data());
+    char16_t* out = begin;
+    const size_t n = bytes.size();
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned char b = static_cast<unsigned char>(bytes[i]);
+        if (b == '\r') {
+            *out++ = u'\n';
+            if (i + 1 < n && bytes[i + 1] == '\n')
+                ++i;
+        } else {
+            *out++ = kByteToChar[b];
+        }
+    }
+    text.truncate(out - begin);
+    return text;
+}
+
+std::string TextToCrLf(QStringView text)
+{
+    std::string bytes;
+    bytes.reserve(size_t(text.size()) + size_t(text.size()) / 32);
+    for (QChar c : text) {
+        if (IsBlockSeparator(c.unicode())) {
+            bytes += '\r';
+            bytes += '\n';
+        } else {
+            bytes += CharToByte(c);
+        }
+    }
+    return bytes;
+}
+
+QString Representable(QStringView text)
+{
+    QString out = text.toString();
+    for (QChar& c : out)
+        if (!IsBlockSeparator(c.unicode()) && c != u'\r' && !HasByte(c))
+            c = u'?';
+    return out;
+}
+
+} // namespace codec
+
+#include <QFile>
+#include <QStringDecoder>
+
+namespace codec {
+
+QString ToDisplay(std::string_view bytes)
+{
+    const bool ascii = std::all_of(bytes.begin(), bytes.end(), [](char c) { return (unsigned char)c < 0x80; });
+    if (!ascii) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString decoded = utf8.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+        if (!utf8.hasError())
+            return decoded;
+    }
+    return ToText(bytes);
+}
+
+std::string FileNameBytes(const QString& fileName)
+{
+    const QByteArray encoded = QFile::encodeName(fileName);
+    return std::string(encoded.constData(), size_t(encoded.size()));
+}
+
+} // namespace codec

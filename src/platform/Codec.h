@@ -1,0 +1,35 @@
+#pragma once
+// Byte text <-> Qt text. Bytes map by Windows-1252; its five unassigned bytes map to the
+// C1 controls of the same value, so every byte value survives a round trip.
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace codec {
+
+QChar ByteToChar(unsigned char byte);
+// '?' for characters that have no byte.
+char CharToByte(QChar ch);
+bool HasByte(QChar ch);
+
+// No line-break handling: one byte per character.
+QString ToText(std::string_view bytes);
+std::string ToBytes(QStringView text);
+
+// File contents to editor text: CR LF, lone CR and lone LF each become '\n'.
+QString FileToText(std::string_view bytes);
+// Editor text (block separators U+2029 or '\n') with CR LF line breaks: the file contents,
+// and the text as the program counts positions.
+std::string TextToCrLf(QStringView text);
+// The same text without unrepresentable characters (each becomes '?').
+QString Representable(QStringView text);
+
+} // namespace codec
+
+namespace codec {
+// Program strings shown in captions, panels and messages: paths come from the file system in
+// the locale's encoding (UTF-8), so valid UTF-8 is shown as such; anything else by the code page.
+QString ToDisplay(std::string_view bytes);
+// A file name chosen in a Qt dialog or dropped: the bytes the file system knows it by.
+std::string FileNameBytes(const QString& fileName);
+} // namespace codec

@@ -1,0 +1,229 @@
+#include "platform/EditorWidget.h"
+
+#include "platform/Application.h"
+#include "platform/Codec.h"
+#include "platform/FormHost.h"
+#include "platform/Forms.h"
+#include "platform/Menus.h"
+#include "platform/RichEdit.h"
+
+#include <QContextMenuEvent>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QMimeData>
+#include <QTextBlock>
+#include <QTextLayout>
+#include <QUrl>
+
+namespace {
+
+QFont EditorFont()
+{
+    QFont font(QStringLiteral("Courier New"));
+    font.setPixelSize(13);
+    font.setStyleHint(QFont::TypeWriter);
+    if (!QFontInfo(font).fixedPitch()) {
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPixelSize(13);
+    }
+    return font;
+}
+
+// The editor's own bindings of these keys would act behind the menu's back: they go to the
+// menu items whose shortcuts they are.
+struct StandardKey {
+    QKeySequence::StandardKey key;
+    QKeyCombination menuShortCut;
+};
+const StandardKey kMenuKeys[] = {
+    {QKeySequence::Cut, QKeyCombination(Qt::ControlModifier, Qt::Key_X)},
+    {QKeySequence::Copy, QKeyCombination(Qt::ControlModifier, Qt::Key_C)},
+    {QKeySequence::Paste, QKeyCombination(Qt::ControlModifier, Qt::Key_V)},
+    {QKeySequence::Undo, QKeyCombination(Qt::ControlModifier, Qt::Key_Z)},
+    {QKeySequence::SelectAll, QKeyCombination(Qt::ControlModifier, Qt::Key_A)},
+};
+
+} // namespace
+
+QRectF AlignedLayout::blockBoundingRect(const QTextBlock& block) const
+{
+    const QRectF rect = QPlainTextDocumentLayout::blockBoundingRect(block);
+    if (QTextLayout* layout = block.layout()) {
+        const Qt::Alignment wanted = wrapping ? block.blockFormat().alignment() : Qt::AlignLeft;
+        QTextOption option = layout->textOption();
+        if (option.alignment() != wanted) {
+            option.setAlignment(wanted);
+            layout->setTextOption(option);
+        }
+    }
+    return rect;
+}
+
+EditorWidget::EditorWidget(TRichEdit& edit) : edit_(edit)
+{
+    layout_ = new AlignedLayout(document());
+    document()->setDocumentLayout(layout_);
+    setFont(EditorFont());
+    document()->setDefaultFont(font());
+    setFrameShape(QFrame::NoFrame);
+    setLineWrapMode(QPlainTextEdit::NoWrap);
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setTabChangesFocus(false);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+    setAcceptDrops(true);
+    // The selection is hidden while the editor does not have the focus.
+    QPalette p = palette();
+    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Base));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::Text));
+    setPalette(p);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, &EditorWidget::SelectionMaybeChanged);
+    connect(this, &QPlainTextEdit::selectionChanged, this, &EditorWidget::SelectionMaybeChanged);
+}
+
+int EditorWidget::ToCrLf(int position) const
+{
+    return position + document()->findBlock(position).blockNumber();
+}
+
+QTextBlock EditorWidget::BlockAtCrLf(int position) const
+{
+    const QTextDocument* doc = document();
+    int low = 0;
+    int high = doc->blockCount() - 1;
+    while (low < high) {
+        const int mid = low + (high - low + 1) / 2;
+        if (doc->findBlockByNumber(mid).position() + mid <= position)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return doc->findBlockByNumber(low);
+}
+
+int EditorWidget::FromCrLf(int position) const
+{
+    if (position <= 0)
+        return 0;
+    const QTextBlock block = BlockAtCrLf(position);
+    const int offset = position - (block.position() + block.blockNumber());
+    // A position between CR and LF stands at the end of the line.
+    return block.position() + std::min(offset, block.length() - 1);
+}
+
+void EditorWidget::SetWrapping(bool wrap)
+{
+    layout_->wrapping = wrap;
+    setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    layout_->requestUpdate();
+    viewport()->update();
+}
+
+void EditorWidget::SelectionMaybeChanged()
+{
+    const QTextCursor cursor = textCursor();
+    if (cursor.anchor() == lastAnchor_ && cursor.position() == lastPosition_)
+        return;
+    lastAnchor_ = cursor.anchor();
+    lastPosition_ = cursor.position();
+    if (!detached_)
+        Raise(edit_.OnSelectionChange, &edit_);
+}
+
+int EditorWidget::ShortCutOf(QKeyEvent* event) const
+{
+    for (const StandardKey& k : kMenuKeys)
+        if (event->matches(k.key))
+            return k.menuShortCut.toCombined();
+    return event->keyCombination().toCombined();
+}
+
+bool EditorWidget::event(QEvent* e)
+{
+    if (e->type() == QEvent::ShortcutOverride && !detached_) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (edit_.Form()->Menu && edit_.Form()->Menu->FindShortCut(ShortCutOf(key))) {
+            e->accept();
+            return true;
+        }
+    }
+    return QPlainTextEdit::event(e);
+}
+
+void EditorWidget::keyPressEvent(QKeyEvent* event)
+{
+    if (detached_)
+        return QPlainTextEdit::keyPressEvent(event);
+    if (edit_.Form()->DispatchShortCut(ShortCutOf(event))) {
+        event->accept();
+        return;
+    }
+    Raise(edit_.OnKeyDown, &edit_);
+    QPlainTextEdit::keyPressEvent(event);
+    if (!event->text().isEmpty())
+        Raise(edit_.OnKeyPress, &edit_);
+}
+
+void EditorWidget::keyReleaseEvent(QKeyEvent* event)
+{
+    QPlainTextEdit::keyReleaseEvent(event);
+    if (!detached_)
+        Raise(edit_.OnKeyUp, &edit_);
+}
+
+void EditorWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (!detached_)
+        Raise(edit_.OnMouseDown, &edit_);
+    QPlainTextEdit::mousePressEvent(event);
+}
+
+void EditorWidget::focusInEvent(QFocusEvent* event)
+{
+    QPlainTextEdit::focusInEvent(event);
+    if (!detached_ && event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+        Raise(edit_.OnEnter, &edit_);
+}
+
+void EditorWidget::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (TPopupMenu* popup = edit_.Form()->PopupMenu)
+        popup->Popup(event->globalPos().x(), event->globalPos().y());
+}
+
+bool EditorWidget::canInsertFromMimeData(const QMimeData* source) const
+{
+    return source->hasText() && !source->hasUrls();
+}
+
+void EditorWidget::insertFromMimeData(const QMimeData* source)
+{
+    // The document is 8-bit text: what has no byte is shown as it will be saved.
+    if (source->hasText())
+        textCursor().insertText(codec::Representable(source->text()));
+}
+
+void EditorWidget::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+    else
+        QPlainTextEdit::dragEnterEvent(event);
+}
+
+void EditorWidget::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+    else
+        QPlainTextEdit::dragMoveEvent(event);
+}
+
+void EditorWidget::dropEvent(QDropEvent* event)
+{
+    if (!event->mimeData()->hasUrls())
+        return QPlainTextEdit::dropEvent(event);
+    event->acceptProposedAction();
+    // Files dropped on a document open in windows of their own, as on the frame.
+    if (TFormHost* frame = FrameHostOf(this))
+        frame->DeliverDrop(DroppedItems(event->mimeData()));
+}

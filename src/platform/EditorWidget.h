@@ -1,0 +1,52 @@
+#pragma once
+// The Qt side of the editor. Internal to the platform layer.
+#include <QPlainTextDocumentLayout>
+#include <QPlainTextEdit>
+
+class TRichEdit;
+
+// Draws a paragraph's alignment while wrapping (the plain layout ignores it).
+class AlignedLayout : public QPlainTextDocumentLayout {
+public:
+    explicit AlignedLayout(QTextDocument* document) : QPlainTextDocumentLayout(document) {}
+    QRectF blockBoundingRect(const QTextBlock& block) const override;
+    bool wrapping = false;
+};
+
+class EditorWidget : public QPlainTextEdit {
+public:
+    explicit EditorWidget(TRichEdit& edit);
+
+    // Character positions with each line break counted as CR LF, and back.
+    int ToCrLf(int position) const;
+    int FromCrLf(int position) const;
+    QTextBlock BlockAtCrLf(int position) const;
+
+    void SetWrapping(bool wrap);
+    bool Wrapping() const { return layout_->wrapping; }
+    void SelectionMaybeChanged();
+    // Stops reporting events: the program side is going away.
+    void Detach() { detached_ = true; }
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    bool canInsertFromMimeData(const QMimeData* source) const override;
+    void insertFromMimeData(const QMimeData* source) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    int ShortCutOf(QKeyEvent* event) const;
+
+    TRichEdit& edit_;
+    AlignedLayout* layout_;
+    int lastAnchor_ = -1;
+    int lastPosition_ = -1;
+    bool detached_ = false;
+};

@@ -1,0 +1,459 @@
+#include "platform/Forms.h"
+
+#include "platform/Application.h"
+#include "platform/Codec.h"
+#include "platform/FormHost.h"
+#include "platform/Menus.h"
+#include "platform/Modal.h"
+#include "platform/Pictures.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMdiArea>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
+#include <QVBoxLayout>
+#include <algorithm>
+
+std::vector<AnsiString> DroppedItems(const QMimeData* mime)
+{
+    std::vector<AnsiString> items;
+    for (const QUrl& url : mime->urls())
+        items.push_back(url.isLocalFile() ? codec::FileNameBytes(url.toLocalFile())
+                                          : codec::FileNameBytes(url.toString()));
+    return items;
+}
+
+// --- Qt windows: each turns its events into the form's, in this one place -------------------
+
+void FrameWindow::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    form_->Close();
+}
+
+void FrameWindow::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (form_->Host().acceptsDrops && event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void FrameWindow::dropEvent(QDropEvent* event)
+{
+    event->acceptProposedAction();
+    form_->Host().DeliverDrop(DroppedItems(event->mimeData()));
+}
+
+void ChildWindow::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    form_->Close();
+}
+
+void DialogWindow::reject()
+{
+    form_->SetModalResult(mrCancel);
+}
+
+void DialogWindow::closeEvent(QCloseEvent* event)
+{
+    event->ignore();
+    form_->SetModalResult(mrCancel);
+}
+
+// --- host -------------------------------------------------------------------------------------
+
+QWidget* TFormHost::Window() const
+{
+    if (frame)
+        return frame;
+    if (sub)
+        return sub;
+    return dialog;
+}
+
+TFormHost* TFormHost::FrameHost() const
+{
+    auto* owner = dynamic_cast<TForm*>(form->Owner());
+    return owner && owner->Style() == fsMDIForm ? &owner->Host() : nullptr;
+}
+
+TFormHost* FrameHostOf(QWidget* widget)
+{
+    for (QWidget* w = widget; w; w = w->parentWidget())
+        if (auto* frame = dynamic_cast<FrameWindow*>(w))
+            return &frame->Form()->Host();
+    return nullptr;
+}
+
+void TFormHost::DeliverDrop(const std::vector<AnsiString>& items)
+{
+    if (!acceptsDrops || !form->OnDropFiles)
+        return;
+    Raise([&] { form->OnDropFiles(items); });
+}
+
+void TFormHost::MergeMenus()
+{
+    if (!frame)
+        return;
+    std::vector<TMenuItem*> menus;
+    std::vector<TMenuItem*> childMenus;
+    if (activeChild && activeChild->Menu)
+        childMenus = activeChild->Menu->Items();
+    auto groupTakenByChild = [&](int group) {
+        return std::any_of(childMenus.begin(), childMenus.end(),
+                           [group](TMenuItem* m) { return m->GroupIndex() == group; });
+    };
+    if (form->Menu)
+        for (TMenuItem* m : form->Menu->Items())
+            if (!groupTakenByChild(m->GroupIndex()))
+                menus.push_back(m);
+    menus.insert(menus.end(), childMenus.begin(), childMenus.end());
+    std::stable_sort(menus.begin(), menus.end(),
+                     [](TMenuItem* a, TMenuItem* b) { return a->GroupIndex() < b->GroupIndex(); });
+    QMenuBar* bar = frame->menuBar();
+    bar->clear();
+    for (TMenuItem* m : menus)
+        bar->addMenu(m->Menu());
+}
+
+void TFormHost::RebuildWindowList()
+{
+    if (!form->WindowMenu)
+        return;
+    QMenu* menu = form->WindowMenu->Menu();
+    for (QAction* a : windowListActions)
+        delete a;
+    windowListActions.clear();
+    std::vector<TForm*> listed;
+    for (TForm* child : children)
+        if (!child->Released())
+            listed.push_back(child);
+    if (listed.empty())
+        return;
+    windowListActions.push_back(menu->addSeparator());
+    int number = 1;
+    for (TForm* child : listed) {
+        QAction* a = menu->addAction(QStringLiteral("&%1 %2").arg(number++).arg(codec::ToDisplay(child->Caption())));
+        a->setCheckable(true);
+        a->setChecked(child == activeChild);
+        QObject::connect(a, &QAction::triggered, a, [this, child] {
+            mdi->setActiveSubWindow(child->Host().sub);
+            ChildActivated(child);
+        });
+        windowListActions.push_back(a);
+    }
+}
+
+void TFormHost::ChildActivated(TForm* child)
+{
+    if (!child || child == activeChild || child->Released())
+        return;
+    activeChild = child;
+    MergeMenus();
+    Raise(child->OnActivate, child);
+    if (QWidget* w = child->Host().content)
+        w->setFocus(Qt::OtherFocusReason);
+}
+
+void TFormHost::ActivateNextChild(TForm* leaving)
+{
+    if (activeChild != leaving)
+        return;
+    activeChild = nullptr;
+    TForm* next = nullptr;
+    const auto order = mdi->subWindowList(QMdiArea::ActivationHistoryOrder);
+    for (auto it = order.rbegin(); it != order.rend() && !next; ++it)
+        for (TForm* child : children)
+            if (child->Host().sub == *it && child != leaving && !child->Released())
+                next = child;
+    MergeMenus();
+    if (next) {
+        mdi->setActiveSubWindow(next->Host().sub);
+        ChildActivated(next);
+    }
+}
+
+// --- the form ---------------------------------------------------------------------------------
+
+TForm::TForm(TComponent* owner, TFormStyle style)
+    : TComponent(owner), style_(style), host_(std::make_unique<TFormHost>())
+{
+    host_->form = this;
+    switch (style) {
+    case fsMDIForm: {
+        host_->frame = new FrameWindow(this);
+        host_->mdi = new QMdiArea;
+        host_->mdi->setObjectName("ClientArea");
+        host_->mdi->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        host_->mdi->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+        host_->frame->setCentralWidget(host_->mdi);
+        host_->frame->resize(800, 600);
+        QObject::connect(host_->mdi, &QMdiArea::subWindowActivated, host_->mdi, [this](QMdiSubWindow* w) {
+            for (TForm* child : host_->children)
+                if (w && child->Host().sub == w)
+                    host_->ChildActivated(child);
+        });
+        break;
+    }
+    case fsMDIChild: {
+        TFormHost* frameHost = host_->FrameHost();
+        host_->sub = new ChildWindow(this);
+        host_->sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        host_->content = new QWidget;
+        auto* layout = new QVBoxLayout(host_->content);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        host_->sub->setWidget(host_->content);
+        if (frameHost) {
+            frameHost->mdi->addSubWindow(host_->sub);
+            frameHost->children.push_back(this);
+            const QSize area = frameHost->mdi->viewport()->size();
+            host_->sub->resize(std::max(435, area.width() * 3 / 4), std::max(309, area.height() * 3 / 4));
+        }
+        break;
+    }
+    case fsNormal:
+        host_->dialog = new DialogWindow(this);
+        break;
+    }
+}
+
+TForm::~TForm()
+{
+    *host_->alive = false;
+    if (TFormHost* frameHost = host_->FrameHost(); frameHost && style_ == fsMDIChild) {
+        auto& list = frameHost->children;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        frameHost->ActivateNextChild(this);
+    }
+    DestroyComponents();
+    if (host_->frame) {
+        QObject::disconnect(host_->mdi, nullptr, nullptr, nullptr);
+        delete host_->frame;
+    }
+    delete host_->sub;
+    delete host_->dialog;
+}
+
+QWidget* TForm::ClientWidget() const
+{
+    if (host_->content)
+        return host_->content;
+    if (host_->dialog)
+        return host_->dialog;
+    return host_->frame;
+}
+
+void TForm::AfterConstruction()
+{
+    Raise(OnCreate, this);
+    if (host_->frame && WindowMenu)
+        QObject::connect(WindowMenu->Menu(), &QMenu::aboutToShow, WindowMenu->Menu(),
+                         [this] { host_->RebuildWindowList(); });
+    if (host_->frame)
+        host_->MergeMenus();
+    if (style_ == fsMDIChild)
+        ShowChild();
+}
+
+void TForm::SetCaption(const AnsiString& caption)
+{
+    caption_ = caption;
+    host_->Window()->setWindowTitle(codec::ToDisplay(caption));
+}
+
+void TForm::SetIcon(TFormIcon icon)
+{
+    if (icon == fiFrame)
+        host_->Window()->setWindowIcon(QIcon(FrameIconPicture()));
+    else if (icon == fiDocument)
+        host_->Window()->setWindowIcon(QIcon(DocumentIconPicture()));
+}
+
+void TForm::SetDialogClientSize(int width, int height)
+{
+    if (!host_->dialog)
+        return;
+    host_->dialog->setFixedSize(width, height);
+    host_->dialog->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                                  Qt::WindowCloseButtonHint);
+}
+
+void TForm::Show()
+{
+    if (!shown_) {
+        shown_ = true;
+        Raise(OnShow, this);
+    }
+    if (style_ == fsMDIChild)
+        host_->sub->show();
+    else if (!Application->Terminated())
+        host_->Window()->show();
+}
+
+void TForm::ShowChild()
+{
+    Show();
+    if (TFormHost* frameHost = host_->FrameHost()) {
+        frameHost->mdi->setActiveSubWindow(host_->sub);
+        frameHost->ChildActivated(this);
+    }
+}
+
+bool TForm::CloseQuery()
+{
+    if (style_ == fsMDIForm) {
+        // Topmost first, as the user sees them.
+        const auto order = host_->mdi->subWindowList(QMdiArea::StackingOrder);
+        for (auto it = order.rbegin(); it != order.rend(); ++it)
+            for (TForm* child : std::vector<TForm*>(host_->children))
+                if (child->Host().sub == *it && !child->Released() && !child->CloseQuery())
+                    return false;
+    }
+    bool canClose = true;
+    if (OnCloseQuery && !Raise([&] { OnCloseQuery(this, canClose); }))
+        return false;
+    return canClose;
+}
+
+void TForm::Close()
+{
+    if (released_ || !CloseQuery())
+        return;
+    TCloseAction action = style_ == fsMDIChild ? caMinimize : (style_ == fsNormal ? caHide : caFree);
+    if (OnClose && !Raise([&] { OnClose(this, action); }))
+        return;
+    switch (action) {
+    case caNone:
+        return;
+    case caMinimize:
+        host_->sub->showMinimized();
+        return;
+    case caHide:
+        if (!host_->dialog)
+            host_->Window()->hide();
+        break;
+    case caFree:
+        Release();
+        break;
+    }
+    if (style_ == fsMDIForm)
+        Application->Terminate();
+}
+
+void TForm::Release()
+{
+    if (released_)
+        return;
+    released_ = true;
+    if (host_->sub) {
+        host_->sub->hide();
+        if (TFormHost* frameHost = host_->FrameHost())
+            frameHost->ActivateNextChild(this);
+    }
+    std::weak_ptr<bool> alive = host_->alive;
+    QTimer::singleShot(0, [this, alive] {
+        if (!alive.expired())
+            delete this;
+    });
+}
+
+int TForm::ShowModal()
+{
+    modalResult_ = mrNone;
+    return Modal().ShowModal(*this);
+}
+
+void TForm::SetModalResult(int result)
+{
+    modalResult_ = result;
+    if (result == mrNone || !host_->dialog || !host_->dialog->isVisible())
+        return;
+    TCloseAction action = caHide;
+    if (OnClose && !Raise([&] { OnClose(this, action); }))
+        return;
+    if (action != caNone)
+        host_->dialog->done(result);
+}
+
+void TForm::SetFocus()
+{
+    if (QWidget* w = host_->Window()) {
+        w->activateWindow();
+        w->raise();
+    }
+}
+
+TForm* TForm::ActiveMDIChild() const { return host_->activeChild; }
+
+int TForm::MDIChildCount() const { return int(host_->children.size()); }
+
+std::vector<TForm*> TForm::MDIChildren() const { return host_->children; }
+
+bool TForm::DispatchShortCut(int keyCombination)
+{
+    if (!Menu)
+        return false;
+    TMenuItem* item = Menu->FindShortCut(keyCombination);
+    if (!item)
+        return false;
+    if (TMenuItem* menu = item->Parent())
+        if (!Raise(menu->OnClick, menu))
+            return true;
+    item->Click();
+    return true;
+}
+
+void TForm::Tile()
+{
+    if (!host_->mdi)
+        return;
+    std::vector<QMdiSubWindow*> windows;
+    for (QMdiSubWindow* w : host_->mdi->subWindowList(QMdiArea::CreationOrder))
+        if (w->isVisible() && !w->isMinimized())
+            windows.push_back(w);
+    if (windows.empty())
+        return;
+    const QRect area = host_->mdi->viewport()->rect();
+    const int height = area.height() / int(windows.size());
+    int y = 0;
+    for (QMdiSubWindow* w : windows) {
+        w->showNormal();
+        w->setGeometry(0, y, area.width(), height);
+        y += height;
+    }
+}
+
+void TForm::Cascade()
+{
+    if (host_->mdi)
+        host_->mdi->cascadeSubWindows();
+}
+
+void TForm::ArrangeIcons()
+{
+    if (!host_->mdi)
+        return;
+    const QRect area = host_->mdi->viewport()->rect();
+    int x = 0;
+    for (QMdiSubWindow* w : host_->mdi->subWindowList(QMdiArea::CreationOrder)) {
+        if (!w->isVisible() || !w->isMinimized())
+            continue;
+        const QSize size = w->size();
+        w->move(x, area.height() - size.height());
+        x += size.width();
+    }
+}
+
+void TForm::DragAcceptFiles(bool accept)
+{
+    host_->acceptsDrops = accept;
+    if (host_->frame)
+        host_->frame->setAcceptDrops(accept);
+}

@@ -1,0 +1,103 @@
+#pragma once
+// The document editor: plain 8-bit text in a fixed-pitch font. Every character position counts
+// a line break as the two characters CR LF, as the program's text does.
+#include "platform/Component.h"
+
+class TForm;
+class TRichEdit;
+class EditorWidget;
+
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+
+class TRichEditLines {
+public:
+    explicit TRichEditLines(TRichEdit& edit) : edit_(edit) {}
+    // Replaces the whole text; EFOpenError "Cannot open file %s".
+    void LoadFromFile(const AnsiString& path);
+    // EFCreateError "Cannot create file %s", EWriteError "Failed to Save Stream".
+    void SaveToFile(const AnsiString& path);
+    void BeginUpdate();
+    void EndUpdate();
+
+private:
+    TRichEdit& edit_;
+};
+
+// Paragraph attributes of the selection (or of the caret's paragraph).
+class TParaAttributes {
+public:
+    explicit TParaAttributes(TRichEdit& edit) : edit_(edit) {}
+    double FirstIndent() const;
+    void SetFirstIndent(double points);
+    TAlignment Alignment() const;
+    void SetAlignment(TAlignment alignment);
+
+private:
+    TRichEdit& edit_;
+};
+
+class TRichEdit : public TComponent {
+public:
+    // Fills the form's client area.
+    TRichEdit(TForm* owner, const AnsiString& name);
+    ~TRichEdit() override;
+
+    TRichEditLines Lines{*this};
+    TParaAttributes Paragraph{*this};
+
+    int SelStart() const;
+    void SetSelStart(int position);
+    int SelLength() const;
+    // Selects from SelStart and scrolls the caret into view.
+    void SetSelLength(int length);
+
+    bool Modified() const;
+    void SetModified(bool modified);
+
+    bool WordWrap() const;
+    void SetWordWrap(bool wrap);
+    TScrollStyle ScrollBars() const { return scrollBars_; }
+    void SetScrollBars(TScrollStyle style);
+
+    void CutToClipboard();
+    void CopyToClipboard();
+    void PasteFromClipboard();
+    void ClearSelection();
+    void SelectAll();
+
+    bool CanUndo() const;
+    void Undo();
+    // Lines as laid out on screen: while wrapping, a wrapped paragraph is several lines.
+    // charIndex -1: the line that holds the start of the selection.
+    int LineFromChar(int charIndex) const;
+    int LineIndex(int line) const;
+    void ScrollCaret();
+
+    int GetTextLen() const;
+    // The whole text, line breaks as CR LF.
+    AnsiString GetTextBuf() const;
+    // Replaces the selection, or inserts at the caret; the caret ends after the text. Undoable.
+    void SetSelTextBuf(const AnsiString& text);
+
+    void SetFocus();
+    void Refresh();
+    // The whole text as one print job; EPrinterError when printing fails.
+    void Print(const AnsiString& title);
+
+    TNotifyEvent OnEnter;
+    TNotifyEvent OnSelectionChange;
+    TNotifyEvent OnKeyDown;
+    TNotifyEvent OnKeyPress;
+    TNotifyEvent OnKeyUp;
+    TNotifyEvent OnMouseDown;
+
+    // Platform side.
+    EditorWidget* Widget() const { return widget_; }
+    TForm* Form() const { return form_; }
+
+private:
+    TForm* form_;
+    EditorWidget* widget_;
+    TScrollStyle scrollBars_ = ssBoth;
+};
