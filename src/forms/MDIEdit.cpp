@@ -69,6 +69,8 @@ TfrmEdit::TfrmEdit(TComponent* Owner) : TForm(Owner, fsMDIChild)
         "ASP files (*.asp)|*.asp|HTML files (*.htm)|*.htm|Text files (*.txt)|*.txt|All files (*.*)|*.*");
     PrinterSetupDialog = new TPrinterSetupDialog(this, "PrinterSetupDialog");
     PrintDialog = new TPrintDialog(this, "PrintDialog");
+    FindDialog = new TFindDialog(this, "FindDialog");
+    ReplaceDialog = new TReplaceDialog(this, "ReplaceDialog");
 
     SetCaption(kUntitled);
 
@@ -97,6 +99,13 @@ TfrmEdit::TfrmEdit(TComponent* Owner) : TForm(Owner, fsMDIChild)
     MenuWordWrap->OnClick = [this](TObject* s) { MenuWordWrapClick(s); };
     MenuFind->OnClick = [this](TObject* s) { MenuFindClick(s); };
     MenuReplace->OnClick = [this](TObject* s) { MenuReplaceClick(s); };
+    FindDialog->OnShow = [this](TObject* s) { FindDialogShow(s); };
+    FindDialog->OnClose = [this](TObject* s) { FindDialogClose(s); };
+    FindDialog->OnFind = [this](TObject* s) { FindDialogFind(s); };
+    ReplaceDialog->OnShow = [this](TObject* s) { ReplaceDialogShow(s); };
+    ReplaceDialog->OnClose = [this](TObject* s) { ReplaceDialogClose(s); };
+    ReplaceDialog->OnFind = [this](TObject* s) { ReplaceDialogFind(s); };
+    ReplaceDialog->OnReplace = [this](TObject* s) { ReplaceDialogReplace(s); };
     Editor->OnEnter = [this](TObject* s) { EditorEnter(s); };
     Editor->OnSelectionChange = [this](TObject* s) { EditorSelectionChange(s); };
     Editor->OnKeyDown = [this](TObject* s) { EditorKeyDown(s); };
@@ -333,18 +342,10 @@ void TfrmEdit::EditorMouseDown(TObject*) { ShowRowColumn(); }
 
 void TfrmEdit::ShowRowColumn()
 {
-    if (ReplaceDialogOpen())
+    if (ReplaceDialog->Handle() != 0)
         return;
     const int line = Editor->LineFromChar(-1);
     const int lineStart = Editor->LineIndex(line);
     const int col = Editor->SelStart() - lineStart;
     frmMain->StatusBar->Panels(0)->SetText("Line " + std::to_string(line + 1) + "    Col " + std::to_string(col + 1));
 }
-
-// --- search ---------------------------------------------------------------------------------
-
-void TfrmEdit::MenuFindClick(TObject*) {}
-
-void TfrmEdit::MenuReplaceClick(TObject*) {}
-
-bool TfrmEdit::ReplaceDialogOpen() const { return false; }

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/Dialogs.h"
+#include "platform/FindDialogs.h"
 #include "platform/Forms.h"
 #include "platform/Menus.h"
 #include "platform/RichEdit.h"
@@ -43,10 +44,31 @@ public:
     TMenuItem* SearchMenu;
     TMenuItem* MenuFind;
     TMenuItem* MenuReplace;
+    TFindDialog* FindDialog;
+    TReplaceDialog* ReplaceDialog;
     TMenuItem* MenUndo;
     TMenuItem* N1;
 
+private:
+    // The search pass, shared by the two dialogs.
+    AnsiString SearchBuffer;      // snapshot of the text, upper-cased unless Match case
+    size_t SearchCursor = 0;      // where the next step begins, unless SearchCursorNone
+    bool SearchCursorNone = true;
+    AnsiString FindPattern;
+    AnsiString ReplacePattern;
+    size_t LastMatch = 0;
+
+public:
     AnsiString PathName;
+
+private:
+    bool SearchActive = false;
+    bool SearchMatchCase = false;  // of the pass
+    bool SnapshotStale = false;    // Replace All let a step run on a text it had changed
+    unsigned SearchGeneration = 0; // counts passes and steps begun
+    bool ReplaceAllRunning = false;
+
+public:
 
     void LoadDocument(const AnsiString& Path);
     void ShowRowColumn();
@@ -75,6 +97,13 @@ public:
     void MenuWordWrapClick(TObject* Sender);
     void MenuFindClick(TObject* Sender);
     void MenuReplaceClick(TObject* Sender);
+    void FindDialogShow(TObject* Sender);
+    void FindDialogClose(TObject* Sender);
+    void FindDialogFind(TObject* Sender);
+    void ReplaceDialogShow(TObject* Sender);
+    void ReplaceDialogClose(TObject* Sender);
+    void ReplaceDialogFind(TObject* Sender);
+    void ReplaceDialogReplace(TObject* Sender);
     void EditorSelectionChange(TObject* Sender);
     void EditorEnter(TObject* Sender);
     void EditorKeyDown(TObject* Sender);
@@ -83,6 +112,11 @@ public:
     void EditorMouseDown(TObject* Sender);
 
 private:
-    // The Replace dialog's window is open (panel 0 then keeps its text).
-    bool ReplaceDialogOpen() const;
+    void PrepareSearch(TFindDialog* Dialog);
+    bool FindNextMatch();
+    void ReplaceCurrent();
+    // False when the user stopped it by closing the Replace dialog, or the window went away.
+    bool ReplaceAllMatches();
+    void TakeSnapshot();
+    void ShowNotFound();
 };

@@ -1,6 +1,11 @@
 #include "forms/MDIFrame.h"
 
+#include <memory>
+
+#include "forms/About.h"
 #include "forms/MDIEdit.h"
+#include "modules/LFN_ALT.h"
+#include "modules/Quotes.h"
 #include "platform/Application.h"
 
 TfrmMain* frmMain = nullptr;
@@ -76,6 +81,14 @@ void TfrmMain::FormCreate(TObject*)
 
 void TfrmMain::FormShow(TObject*)
 {
+    for (int i = 1; i <= Application->ParamCount(); ++i) {
+        TfrmEdit* child = CreateForm<TfrmEdit>(this);
+        const AnsiString arg = Application->ParamStr(i);
+        // Network paths ("//server/share/...") are used as given.
+        const AnsiString path = arg.size() >= 2 && arg[0] == '/' && arg[1] == '/' ? arg : ExpandLongPath(arg);
+        child->LoadDocument(path);
+    }
+    StatusBar->Panels(1)->SetText(GetQuote(RandomQuoteIndex()));
 }
 
 void TfrmMain::FormClose(TObject*, TCloseAction&)
@@ -109,6 +122,8 @@ void TfrmMain::MenuArrangeIconsClick(TObject*) { ArrangeIcons(); }
 
 void TfrmMain::MenuAboutClick(TObject*)
 {
+    std::unique_ptr<TfrmAbout> about(CreateForm<TfrmAbout>(this));
+    about->ShowModal();
 }
 
 void TfrmMain::NewButtonClick(TObject* Sender) { MenuNewClick(Sender); }
@@ -149,6 +164,10 @@ void TfrmMain::UndoButtonClick(TObject*)
         MessageDlg("Nothing to Undo.", mtInformation, {mbOK});
 }
 
-void TfrmMain::WMDropFiles(const std::vector<AnsiString>&)
+void TfrmMain::WMDropFiles(const std::vector<AnsiString>& Files)
 {
+    for (const AnsiString& file : Files) {
+        TfrmEdit* child = CreateForm<TfrmEdit>(this);
+        child->LoadDocument(file);
+    }
 }

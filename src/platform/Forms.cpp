@@ -14,7 +14,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -357,12 +356,18 @@ void TForm::Release()
         if (TFormHost* frameHost = host_->FrameHost())
             frameHost->ActivateNextChild(this);
     }
+    // Deferred deletion runs only once control is back in the loop that released the form,
+    // never inside a handler that is still on the stack.
     std::weak_ptr<bool> alive = host_->alive;
-    QTimer::singleShot(0, [this, alive] {
+    auto* reaper = new QObject;
+    QObject::connect(reaper, &QObject::destroyed, [this, alive] {
         if (!alive.expired())
             delete this;
     });
+    reaper->deleteLater();
 }
+
+std::weak_ptr<bool> TForm::AliveToken() const { return host_->alive; }
 
 int TForm::ShowModal()
 {

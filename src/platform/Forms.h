@@ -53,6 +53,8 @@ public:
     int ModalResult() const { return modalResult_; }
     void SetFocus();
     bool Released() const { return released_; }
+    // Expires when the form is destroyed: for code that lets other handlers run meanwhile.
+    std::weak_ptr<bool> AliveToken() const;
 
     // The MDI frame's side.
     TForm* ActiveMDIChild() const;

@@ -61,6 +61,8 @@ void TMenuItem::Init(const AnsiString& name, const AnsiString& caption)
 
 TMenuItem::~TMenuItem()
 {
+    // The items' actions belong to this menu's QMenu.
+    DestroyComponents();
     if (menu_) {
         QObject::disconnect(menu_, nullptr, nullptr, nullptr);
         delete menu_;

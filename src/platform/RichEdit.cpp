@@ -56,8 +56,16 @@ double TParaAttributes::FirstIndent() const
 
 void TParaAttributes::SetFirstIndent(double points)
 {
-    // Every line of the plain layout starts at the document margin.
-    edit_.Widget()->document()->setDocumentMargin(points * 96.0 / 72.0);
+    // Every line of the plain layout starts at the document margin. Changing it would be an
+    // undoable edit of its own, so it is made outside the history (only ever on an empty text).
+    QTextDocument* doc = edit_.Widget()->document();
+    const qreal margin = points * 96.0 / 72.0;
+    if (qFuzzyCompare(doc->documentMargin(), margin))
+        return;
+    const bool undo = doc->isUndoRedoEnabled();
+    doc->setUndoRedoEnabled(false);
+    doc->setDocumentMargin(margin);
+    doc->setUndoRedoEnabled(undo);
 }
 
 TAlignment TParaAttributes::Alignment() const
@@ -183,6 +191,8 @@ int TRichEdit::LineIndex(int line) const
 
 void TRichEdit::ScrollCaret() { widget_->ensureCursorVisible(); }
 
+int TRichEdit::Revision() const { return widget_->document()->revision(); }
+
 int TRichEdit::GetTextLen() const
 {
     const QTextDocument* doc = widget_->document();
@@ -196,6 +206,20 @@ void TRichEdit::SetSelTextBuf(const AnsiString& text)
     QTextCursor cursor = widget_->textCursor();
     cursor.insertText(codec::FileToText(text));
     widget_->setTextCursor(cursor);
+}
+
+void TRichEdit::ReplaceRange(int from, int to, const AnsiString& text)
+{
+    QTextCursor cursor(widget_->document());
+    if (joinEdits_)
+        cursor.joinPreviousEditBlock();
+    else
+        cursor.beginEditBlock();
+    cursor.setPosition(widget_->FromCrLf(from));
+    cursor.setPosition(widget_->FromCrLf(to), QTextCursor::KeepAnchor);
+    cursor.insertText(codec::FileToText(text));
+    cursor.endEditBlock();
+    joinEdits_ = true;
 }
 
 void TRichEdit::SetFocus() { widget_->setFocus(Qt::OtherFocusReason); }

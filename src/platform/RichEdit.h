@@ -74,11 +74,18 @@ public:
     int LineIndex(int line) const;
     void ScrollCaret();
 
+    // Changes with every edit of the text.
+    int Revision() const;
     int GetTextLen() const;
     // The whole text, line breaks as CR LF.
     AnsiString GetTextBuf() const;
     // Replaces the selection, or inserts at the caret; the caret ends after the text. Undoable.
     void SetSelTextBuf(const AnsiString& text);
+    // Replaces the text from one position to another. The replacements made between
+    // BeginEditGroup and EndEditGroup are undone as one.
+    void ReplaceRange(int from, int to, const AnsiString& text);
+    void BeginEditGroup() { joinEdits_ = false; }
+    void EndEditGroup() { joinEdits_ = false; }
 
     void SetFocus();
     void Refresh();
@@ -100,4 +107,5 @@ private:
     TForm* form_;
     EditorWidget* widget_;
     TScrollStyle scrollBars_ = ssBoth;
+    bool joinEdits_ = false;
 };

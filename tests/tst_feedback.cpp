@@ -1,0 +1,315 @@
+// Editing commands and what the frame's tool buttons and status panels show.
+#include "forms/MDIEdit.h"
+#include "forms/MDIFrame.h"
+#include "modules/Quotes.h"
+#include "platform/Application.h"
+#include "platform/EditorWidget.h"
+#include "platform/FormHost.h"
+#include "testsupport/ScriptedModal.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <fstream>
+
+namespace {
+
+bool IsQuote(const std::string& text)
+{
+    for (uint32_t i = 0; i < 40; ++i)
+        if (GetQuote(i) == text)
+            return true;
+    return false;
+}
+
+} // namespace
+
+class TestFeedback : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ScriptedModal> modal;
+    QTemporaryDir dir;
+
+    TfrmEdit* Active() { return static_cast<TfrmEdit*>(frmMain->ActiveMDIChild()); }
+    TfrmEdit* NewDocument()
+    {
+        frmMain->MenuNewClick(nullptr);
+        return Active();
+    }
+    void Type(TfrmEdit* w, const QString& text)
+    {
+        const QStringList lines = text.split('\n');
+        for (int i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(w->Editor->Widget(), Qt::Key_Return);
+            QTest::keyClicks(w->Editor->Widget(), lines[i]);
+        }
+    }
+    void Key(TfrmEdit* w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(w->Editor->Widget(), key, mods);
+    }
+    static std::string Buttons()
+    {
+        std::string s;
+        for (TToolButton* b : {frmMain->SaveButton, frmMain->PrintButton, frmMain->CutButton, frmMain->CopyButton,
+                               frmMain->PasteButton, frmMain->UndoButton})
+            s += b->Enabled() ? '1' : '0';
+        return s;
+    }
+    static std::string Panel(int i) { return frmMain->StatusBar->Panels(i)->Text(); }
+    static void Settle()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    }
+    std::string WriteFile(const char* name, const std::string& bytes)
+    {
+        const std::string path = dir.filePath(name).toStdString();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+private slots:
+    void init()
+    {
+        modal = std::make_unique<ScriptedModal>();
+        QGuiApplication::clipboard()->clear();
+        Application->SetArguments({"tarvik"});
+        Application->SetTitle("Tarvik");
+        Application->CreateForm(frmMain);
+        frmMain->Show();
+        frmMain->Host().frame->resize(800, 600);
+        QApplication::setActiveWindow(frmMain->Host().frame);
+    }
+
+    void cleanup()
+    {
+        delete frmMain;
+        frmMain = nullptr;
+        Settle();
+        modal.reset();
+    }
+
+    // Save Print Cut Copy Paste Undo, then the two panels, after each event.
+    void feedbackTable_data()
+    {
+        QTest::addColumn<QString>("events");
+        QTest::addColumn<QString>("buttons");
+        QTest::addColumn<QString>("panel0");
+        QTest::addColumn<QString>("panel1");
+        QTest::newRow("frame shown") << "" << "000000" << "" << "<quote>";
+        QTest::newRow("new, clipboard empty") << "new" << "110001" << "Line 1    Col 1" << "Untitled";
+        QTest::newRow("new, clipboard text") << "clip new" << "110011" << "Line 1    Col 1" << "Untitled";
+        QTest::newRow("typed, nothing selected") << "new type" << "110001" << "Line 2    Col 3" << "Untitled";
+        QTest::newRow("selection") << "new type selectall" << "111101" << "Line 1    Col 1" << "Untitled";
+        QTest::newRow("copy leaves Paste stale") << "new type selectall copy" << "111101" << "Line 1    Col 1" << "Untitled";
+        QTest::newRow("then the selection changes") << "new type selectall copy end" << "110011" << "Line 2    Col 3" << "Untitled";
+        QTest::newRow("last window closed") << "new close" << "000000" << "" << "<quote>";
+        QTest::newRow("one of two closed") << "new new close" << "110001" << "Line 1    Col 1" << "Untitled";
+        QTest::newRow("loaded") << "open" << "110001" << "Line 1    Col 1" << "<path>";
+    }
+
+    void feedbackTable()
+    {
+        QFETCH(QString, events);
+        QFETCH(QString, buttons);
+        QFETCH(QString, panel0);
+        QFETCH(QString, panel1);
+        const std::string path = WriteFile("page.htm", "abc\r\ndef\r\n");
+        for (const QString& e : events.split(' ', Qt::SkipEmptyParts)) {
+            if (e == "clip")
+                QGuiApplication::clipboard()->setText("clip");
+            else if (e == "new")
+                NewDocument();
+            else if (e == "type")
+                Type(Active(), "ab\ncd");
+            else if (e == "selectall")
+                Active()->MenuSelectAllClick(nullptr);
+            else if (e == "copy")
+                Active()->MenuCopyClick(nullptr);
+            else if (e == "end")
+                Key(Active(), Qt::Key_End, Qt::ControlModifier);
+            else if (e == "close") {
+                Active()->MenuCloseClick(nullptr);
+                Settle();
+            } else if (e == "open") {
+                modal->Files.push_back({true, path, 2});
+                frmMain->MenuOpenClick(nullptr);
+            }
+        }
+        QCOMPARE(QString::fromStdString(Buttons()), buttons);
+        QCOMPARE(QString::fromStdString(Panel(0)), panel0);
+        if (panel1 == "<quote>")
+            QVERIFY2(IsQuote(Panel(1)), Panel(1).c_str());
+        else if (panel1 == "<path>")
+            QCOMPARE(Panel(1), path);
+        else
+            QCOMPARE(QString::fromStdString(Panel(1)), panel1);
+    }
+
+    void caretText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<QString>("expected");
+        // Positions count each line break as CR LF.
+        QTest::newRow("empty") << "" << 0 << 0 << "Line 1    Col 1";
+        QTest::newRow("start of line 3") << "one\ntwo\nthree" << 10 << 10 << "Line 3    Col 1";
+        QTest::newRow("line 3 col 3") << "one\ntwo\nthree" << 12 << 12 << "Line 3    Col 3";
+        QTest::newRow("a tab is one column") << "\tx" << 2 << 2 << "Line 1    Col 3";
+        QTest::newRow("backwards selection shows its start") << "l1\nline2\nl3\nline4" << 24 << 7 << "Line 2    Col 4";
+    }
+
+    void caretText()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, anchor);
+        QFETCH(int, position);
+        QFETCH(QString, expected);
+        TfrmEdit* w = NewDocument();
+        w->Editor->Widget()->setPlainText(text);
+        EditorWidget* e = w->Editor->Widget();
+        QTextCursor c = e->textCursor();
+        c.setPosition(e->FromCrLf(anchor));
+        c.setPosition(e->FromCrLf(position), QTextCursor::KeepAnchor);
+        e->setTextCursor(c);
+        w->ShowRowColumn();
+        QCOMPARE(QString::fromStdString(Panel(0)), expected);
+    }
+
+    void caretTextCountsWrappedLines()
+    {
+        TfrmEdit* w = NewDocument();
+        frmMain->Host().frame->show();
+        w->MenuWordWrapClick(nullptr);
+        const QString paragraph = QString("word ").repeated(200);
+        w->Editor->Widget()->setPlainText("first\n" + paragraph);
+        QCoreApplication::processEvents();
+        // The caret at the end of the long paragraph stands on its last screen line.
+        w->Editor->SetSelStart(w->Editor->GetTextLen());
+        w->ShowRowColumn();
+        const int line = w->Editor->LineFromChar(-1);
+        QVERIFY2(line > 2, Panel(0).c_str());
+        const int col = w->Editor->SelStart() - w->Editor->LineIndex(line);
+        QCOMPARE(Panel(0), "Line " + std::to_string(line + 1) + "    Col " + std::to_string(col + 1));
+        QVERIFY(col < 200);
+    }
+
+    void shortCuts_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("clipboardBefore");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("Ctrl+X without selection") << "^X" << "old" << "abc" << "old" << "";
+        QTest::newRow("Ctrl+C without selection") << "^C" << "old" << "abc" << "old" << "";
+        QTest::newRow("Ctrl+D without selection") << "^D" << "" << "abc" << "" << "";
+        QTest::newRow("Ctrl+V without clipboard text") << "^V" << "" << "abc" << "" << "";
+        QTest::newRow("Ctrl+A Ctrl+X") << "^A ^X" << "" << "" << "abc" << "";
+        QTest::newRow("Ctrl+A Ctrl+D") << "^A ^D" << "old" << "" << "old" << "";
+        QTest::newRow("Ctrl+A Ctrl+C then Ctrl+V") << "^A ^C ^V ^V" << "" << "abcabc" << "abc" << "";
+        QTest::newRow("Shift+Del is Cut too") << "^A +Del" << "" << "" << "abc" << "";
+        QTest::newRow("Ctrl+Z with nothing to undo") << "^Z" << "" << "abc" << "" << "Nothing to Undo.";
+        QTest::newRow("Tab types a tab") << "Tab" << "" << "abc\t" << "" << "";
+    }
+
+    void shortCuts()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, clipboardBefore);
+        QFETCH(QString, text);
+        QFETCH(QString, clipboard);
+        QFETCH(QString, message);
+        TfrmEdit* w = NewDocument();
+        w->Editor->Widget()->setPlainText("abc");
+        w->Editor->SetSelStart(3);
+        QGuiApplication::clipboard()->setText(clipboardBefore);
+        for (const QString& k : keys.split(' ')) {
+            if (k == "Tab")
+                Key(w, Qt::Key_Tab);
+            else if (k == "+Del")
+                Key(w, Qt::Key_Delete, Qt::ShiftModifier);
+            else
+                Key(w, Qt::Key(k.at(1).unicode()), Qt::ControlModifier);
+        }
+        QCOMPARE(w->Editor->Widget()->toPlainText(), text);
+        QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
+        QCOMPARE(QString::fromStdString(modal->Texts().empty() ? "" : modal->Texts().back()), message);
+    }
+
+    void editMenuEnabling()
+    {
+        TfrmEdit* w = NewDocument();
+        QGuiApplication::clipboard()->setText("x");
+        w->EditMenuClick(w->EditMenu);
+        QVERIFY(!w->MenuCut->Enabled() && !w->MenuCopy->Enabled() && !w->MenuDelete->Enabled());
+        QVERIFY(!w->PopMenuCut->Enabled() && !w->PopMenuCopy->Enabled());
+        QVERIFY(w->MenuPaste->Enabled() && w->PopMenuPaste->Enabled());
+        QVERIFY(w->MenUndo->Enabled() && w->MenuSelectAll->Enabled());
+        QGuiApplication::clipboard()->clear();
+        Type(w, "abc");
+        w->MenuSelectAllClick(nullptr);
+        w->EditMenuClick(w->EditMenu);
+        QVERIFY(w->MenuCut->Enabled() && w->PopMenuCopy->Enabled() && w->MenuDelete->Enabled());
+        QVERIFY(!w->MenuPaste->Enabled() && !w->PopMenuPaste->Enabled());
+    }
+
+    void undo()
+    {
+        TfrmEdit* w = NewDocument();
+        w->MenUndoClick(nullptr);
+        frmMain->UndoButtonClick(frmMain->UndoButton);
+        QCOMPARE(modal->Texts(), (std::vector<std::string>{"Nothing to Undo.", "Nothing to Undo."}));
+        QCOMPARE(modal->Messages.back().Caption, std::string("Information"));
+        QCOMPARE(modal->Messages.back().Buttons, std::vector<std::string>{"OK"});
+        Type(w, "abc");
+        frmMain->UndoButtonClick(frmMain->UndoButton);
+        QCOMPARE(w->Editor->Widget()->toPlainText(), QString());
+    }
+
+    void alignmentNeedsWordWrap()
+    {
+        TfrmEdit* w = NewDocument();
+        w->Editor->Widget()->setPlainText("one\ntwo");
+        w->AlignClick(w->MenuCenter);
+        QCOMPARE(modal->Texts(), std::vector<std::string>{"You must turn Word wrap on to use Alignment."});
+        QCOMPARE(modal->Messages.back().Type, mtPlain);
+        QCOMPARE(modal->Messages.back().Caption, std::string("Tarvik"));
+        QVERIFY(w->MenuLeft->Checked() && !w->MenuCenter->Checked());
+        QCOMPARE(w->Editor->Paragraph.Alignment(), taLeftJustify);
+
+        w->MenuWordWrapClick(w->MenuWordWrap);
+        QVERIFY(w->MenuWordWrap->Checked());
+        QCOMPARE(w->Editor->ScrollBars(), ssVertical);
+        w->AlignClick(w->MenuCenter);
+        QVERIFY(w->MenuCenter->Checked() && !w->MenuLeft->Checked() && !w->MenuRight->Checked());
+        QCOMPARE(w->Editor->Paragraph.Alignment(), taCenter);
+        w->Editor->SetSelStart(w->Editor->GetTextLen());
+        QCOMPARE(w->Editor->Paragraph.Alignment(), taLeftJustify);
+        QVERIFY(w->MenuCenter->Checked());
+    }
+
+    void wordWrapKeepsTextAlignmentAndModifiedFlag()
+    {
+        TfrmEdit* w = NewDocument();
+        Type(w, "centred\nplain");
+        w->MenuWordWrapClick(nullptr);
+        w->Editor->SetSelStart(0);
+        w->AlignClick(w->MenuCenter);
+        w->Editor->SetModified(false);
+        w->MenuWordWrapClick(nullptr);
+        QVERIFY(!w->Editor->WordWrap() && !w->MenuWordWrap->Checked());
+        QCOMPARE(w->Editor->ScrollBars(), ssBoth);
+        QCOMPARE(w->Editor->GetTextBuf(), std::string("centred\r\nplain"));
+        QVERIFY(!w->Editor->Modified());
+        QCOMPARE(w->Editor->Paragraph.Alignment(), taCenter);
+        QVERIFY(w->MenuCenter->Checked());
+    }
+};
+
+QTEST_MAIN(TestFeedback)
+#include "tst_feedback.moc"
