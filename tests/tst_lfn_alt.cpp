@@ -15,6 +15,7 @@
 //   Web Sites/b.HTML
 //   Web Sites/link.htm -> Index Page.htm
 //   Web Sites/dangling -> nowhere
+//   Sites -> Web Sites
 //   case/A.txt, case/a.TXT
 //   case/\xC4.txt (a Latin-1 byte, not UTF-8)
 class TestLfnAlt : public QObject
@@ -51,6 +52,7 @@ void TestLfnAlt::initTestCase()
     QVERIFY(makeFile(m_root + "/Web Sites/b.HTML"));
     QCOMPARE(::symlink("Index Page.htm", (m_root + "/Web Sites/link.htm").c_str()), 0);
     QCOMPARE(::symlink("nowhere", (m_root + "/Web Sites/dangling").c_str()), 0);
+    QCOMPARE(::symlink("Web Sites", (m_root + "/Sites").c_str()), 0);
     QCOMPARE(::mkdir((m_root + "/case").c_str(), 0755), 0);
     QVERIFY(makeFile(m_root + "/case/A.txt"));
     QVERIFY(makeFile(m_root + "/case/a.TXT"));
@@ -86,8 +88,17 @@ void TestLfnAlt::findLongName_data()
     QTest::newRow("/") << QByteArray("/") << QByteArray("");
     QTest::newRow("bare name, relative") << QByteArray("Web Sites") << QByteArray("Web Sites");
     QTest::newRow("T/W*/Index Page.htm") << QByteArray("T/W*/Index Page.htm") << QByteArray("");
-    // The folder part is used as given; on Linux a wrong-case folder finds nothing.
-    QTest::newRow("T/web sites/Index Page.htm") << QByteArray("T/web sites/Index Page.htm") << QByteArray("");
+    // The folder part is resolved too, so a wrong-case folder still finds its entries.
+    QTest::newRow("T/web sites/Index Page.htm") << QByteArray("T/web sites/Index Page.htm") << QByteArray("Index Page.htm");
+    QTest::newRow("T/WEB SITES/index page.HTM") << QByteArray("T/WEB SITES/index page.HTM") << QByteArray("Index Page.htm");
+    QTest::newRow("T/web sites/*.htm") << QByteArray("T/web sites/*.htm") << QByteArray("Index Page.htm");
+    QTest::newRow("T/nofolder/x") << QByteArray("T/nofolder/x") << QByteArray("");
+    QTest::newRow("T/sites/LINK.HTM: through a folder link") << QByteArray("T/sites/LINK.HTM") << QByteArray("link.htm");
+    QTest::newRow("T/SITES: the link's own name") << QByteArray("T/SITES") << QByteArray("Sites");
+    // The part before the first '/' is used as given, as ExpandLongPath leaves it.
+    QTest::newRow("relative: web sites/index page.htm") << QByteArray("web sites/index page.htm") << QByteArray("");
+    QTest::newRow("relative: Web Sites/index page.htm")
+        << QByteArray("Web Sites/index page.htm") << QByteArray("Index Page.htm");
     QTest::newRow("T/Web Sites/*.htm") << QByteArray("T/Web Sites/*.htm") << QByteArray("Index Page.htm");
     QTest::newRow("T/Web Sites/?.HTML") << QByteArray("T/Web Sites/?.HTML") << QByteArray("b.HTML");
     QTest::newRow("T/Web Sites/*.html (case-sensitive)") << QByteArray("T/Web Sites/*.html") << QByteArray("");
@@ -120,7 +131,6 @@ void TestLfnAlt::expandLongPath_data()
         << QByteArray("T/web sites/index page.HTM") << QByteArray("T/Web Sites/Index Page.htm");
     QTest::newRow("T/Web Sites/ keeps the trailing /") << QByteArray("T/Web Sites/") << QByteArray("T/Web Sites/");
     // A missing entry keeps its name.
-    // Expected: T/Web Sites/new.html. Spec (and FindFirstFile) behaviour: T/Web Sites/ (name lost).
     QTest::newRow("T/web sites/new.html") << QByteArray("T/web sites/new.html") << QByteArray("T/Web Sites/new.html");
     QTest::newRow("T/NoFolder/new.html") << QByteArray("T/NoFolder/new.html") << QByteArray("T/NoFolder/new.html");
     QTest::newRow("T/Web Sites/*.htm") << QByteArray("T/Web Sites/*.htm") << QByteArray("T/Web Sites/Index Page.htm");
@@ -129,14 +139,22 @@ void TestLfnAlt::expandLongPath_data()
     QTest::newRow("T/W*/x: folder pattern found, x kept") << QByteArray("T/W*/x") << QByteArray("T/Web Sites/x");
     QTest::newRow("T/Web Sites/LINK.HTM: the link's own name")
         << QByteArray("T/Web Sites/LINK.HTM") << QByteArray("T/Web Sites/link.htm");
+    QTest::newRow("T/SITES/index page.htm: a folder link keeps its name")
+        << QByteArray("T/SITES/index page.htm") << QByteArray("T/Sites/Index Page.htm");
+    QTest::newRow("T/web sites/NOWHERE/x.htm: missing folder, names kept")
+        << QByteArray("T/web sites/NOWHERE/x.htm") << QByteArray("T/Web Sites/NOWHERE/x.htm");
     QTest::newRow("T//CASE//A.TXT: empty components kept") << QByteArray("T//CASE//A.TXT") << QByteArray("T//case//A.txt");
     QTest::newRow("relative: Web Sites/INDEX PAGE.htm")
         << QByteArray("Web Sites/INDEX PAGE.htm") << QByteArray("Web Sites/Index Page.htm");
     QTest::newRow("relative: ./case/A.TXT") << QByteArray("./case/A.TXT") << QByteArray("./case/A.txt");
-    // The first component is never looked up, so on Linux a wrong-case one
-    // also hides the entries beneath it.
+    // The first component is never looked up and the lookups beneath it use
+    // it as given, so on Linux a wrong-case one hides the entries below.
     QTest::newRow("relative: web sites/INDEX PAGE.htm")
         << QByteArray("web sites/INDEX PAGE.htm") << QByteArray("web sites/INDEX PAGE.htm");
+    // From the root: every component of the temporary folder's own path given upper-cased.
+    const QByteArray root = QByteArray::fromStdString(m_root);
+    QTest::newRow("absolute, all upper-cased") << (root.toUpper() + "/WEB SITES/INDEX PAGE.HTM")
+                                               << (root + "/Web Sites/Index Page.htm");
 }
 
 void TestLfnAlt::expandLongPath()

@@ -31,9 +31,66 @@ bool equalsIgnoringAsciiCase(const std::string& a, const std::string& b)
     return true;
 }
 
+// lstat, not stat: a symbolic link, dangling or not, is an entry of its own.
+bool entryExists(const std::string& path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
 struct DirCloser {
     void operator()(DIR* d) const { closedir(d); }
 };
+
+// Folders are kept as prefixes: "" is the current folder, otherwise they end in '/'.
+// Returns the first entry in byte order whose name `match` accepts, or "".
+template <class Match>
+std::string firstEntry(const std::string& folder, Match match)
+{
+    std::unique_ptr<DIR, DirCloser> d(opendir(folder.empty() ? "." : folder.c_str()));
+    if (!d)
+        return {};
+    // The first match in byte order is the smallest one, so a single pass does
+    // without sorting. std::string compares its bytes as unsigned char.
+    std::string best;
+    while (const dirent* e = readdir(d.get())) {
+        const std::string name = e->d_name;
+        if (name != "." && name != ".." && match(name) && (best.empty() || name < best))
+            best = name;
+    }
+    return best;
+}
+
+std::string findCaseless(const std::string& folder, const std::string& name)
+{
+    return firstEntry(folder, [&](const std::string& entry) { return equalsIgnoringAsciiCase(entry, name); });
+}
+
+std::string findPattern(const std::string& folder, const std::string& pattern)
+{
+    return firstEntry(folder, [&](const std::string& entry) { return fnmatch(pattern.c_str(), entry.c_str(), 0) == 0; });
+}
+
+// The folder named by `given` with each component after the first '/' spelled
+// as stored, as a prefix; false when one of them is not there. Resolving the
+// folder here is what lets a wrong-case path work from its end.
+bool resolveFolder(const std::string& given, std::string& folder)
+{
+    auto slash = given.find('/');
+    folder = given.substr(0, slash) + '/';
+    while (slash != std::string::npos) {
+        const auto next = given.find('/', slash + 1);
+        const std::string component = given.substr(slash + 1, next == std::string::npos ? next : next - slash - 1);
+        slash = next;
+        if (component.empty())
+            continue;
+        const std::string stored = entryExists(folder + component) ? component : findCaseless(folder, component);
+        if (stored.empty())
+            return false;
+        folder += stored + '/';
+    }
+    return true;
+}
 
 std::string findLongNameImpl(const std::string& path)
 {
@@ -42,43 +99,22 @@ std::string findLongNameImpl(const std::string& path)
         return {};
 
     const auto slash = path.rfind('/');
-    std::string dir = slash == std::string::npos ? std::string(".") : path.substr(0, slash);
-    if (dir.empty())
-        dir = "/";
     const std::string last = slash == std::string::npos ? path : path.substr(slash + 1);
-
-    // Like FindFirstFile: nothing for a trailing separator or the root, and
-    // wildcards only in the last component.
-    if (last.empty() || hasWildcard(dir))
+    const std::string given = slash == std::string::npos ? std::string() : path.substr(0, slash);
+    if (last.empty() || hasWildcard(given))
         return {};
-
-    const bool pattern = hasWildcard(last);
-    struct stat st;
-    // lstat, not stat: a symbolic link, dangling or not, is an entry of its own.
-    if (!pattern && lstat(path.c_str(), &st) == 0)
+    if (entryExists(path))
         return last;
 
-    std::unique_ptr<DIR, DirCloser> d(opendir(dir.c_str()));
-    if (!d)
+    std::string folder;
+    if (slash != std::string::npos && !resolveFolder(given, folder))
         return {};
-
-    // The first match in byte order is the smallest match, so one pass over the
-    // entries does without collecting and sorting them. std::string compares
-    // its bytes as unsigned char, which is byte order.
-    std::string best;
-    bool found = false;
-    while (const dirent* e = readdir(d.get())) {
-        const std::string name = e->d_name;
-        if (name == "." || name == "..")
-            continue;
-        const bool match = pattern ? fnmatch(last.c_str(), name.c_str(), 0) == 0
-                                   : equalsIgnoringAsciiCase(name, last);
-        if (match && (!found || name < best)) {
-            best = name;
-            found = true;
-        }
-    }
-    return best;
+    if (entryExists(folder + last))
+        return last;
+    std::string found = hasWildcard(last) ? findPattern(folder, last) : std::string();
+    if (found.empty())
+        found = findCaseless(folder, last);
+    return found;
 }
 
 } // namespace
@@ -95,26 +131,14 @@ std::string FindLongName(const std::string& path)
 
 std::string ExpandLongPath(const std::string& path)
 {
-    // One lookup per '/', each on the full prefix up to that component. The
-    // spec works from the end with the prefixes as given, which is the same on
-    // a file system that resolves short and wrong-case names by itself. Linux
-    // does not, so the prefixes are built from the front out of the names
-    // already found: that way a wrong-case folder does not hide the entries in
-    // it. Where every folder is spelled as stored both orders give the same.
-    auto slash = path.find('/');
-    if (slash == std::string::npos)
-        return path;
-
-    std::string result = path.substr(0, slash);
-    while (slash != std::string::npos) {
-        const auto next = path.find('/', slash + 1);
-        const std::string given = path.substr(slash + 1, next == std::string::npos ? std::string::npos : next - slash - 1);
-        const std::string found = FindLongName(result + '/' + given);
-        // A missing entry keeps the name it was given (the spec drops it, which
-        // loses the name of a file about to be created).
-        result += '/';
-        result += found.empty() ? given : found;
-        slash = next;
+    std::string rest = path;
+    std::string resolved;
+    for (auto slash = rest.rfind('/'); slash != std::string::npos; slash = rest.rfind('/')) {
+        std::string name = FindLongName(rest);
+        if (name.empty())
+            name = rest.substr(slash + 1);
+        resolved.insert(0, '/' + name);
+        rest.resize(slash);
     }
-    return result;
+    return rest + resolved;
 }

@@ -61,6 +61,8 @@ struct TFormHost {
     TForm* activeChild = nullptr;
     std::vector<QAction*> windowListActions;
     bool acceptsDrops = false;
+    // Showing the frame makes Qt activate windows again: not an activation by the user.
+    bool showingFrame = false;
 
     // MDI child
     QPointer<ChildWindow> sub;

@@ -194,6 +194,8 @@ TForm::TForm(TComponent* owner, TFormStyle style)
         host_->frame->setCentralWidget(host_->mdi);
         host_->frame->resize(800, 600);
         QObject::connect(host_->mdi, &QMdiArea::subWindowActivated, host_->mdi, [this](QMdiSubWindow* w) {
+            if (host_->showingFrame)
+                return;
             for (TForm* child : host_->children)
                 if (w && child->Host().sub == w)
                     host_->ChildActivated(child);
@@ -290,10 +292,17 @@ void TForm::Show()
         shown_ = true;
         Raise(OnShow, this);
     }
-    if (style_ == fsMDIChild)
+    if (style_ == fsMDIChild) {
         host_->sub->show();
-    else if (!Application->Terminated())
+    } else if (host_->frame && !Application->Terminated()) {
+        host_->showingFrame = true;
+        host_->frame->show();
+        if (TForm* active = host_->activeChild)
+            host_->mdi->setActiveSubWindow(active->Host().sub);
+        host_->showingFrame = false;
+    } else if (!Application->Terminated()) {
         host_->Window()->show();
+    }
 }
 
 void TForm::ShowChild()

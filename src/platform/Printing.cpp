@@ -45,7 +45,10 @@ void PrintText(const QTextDocument& text, const QFont& font, const QString& titl
         painter.translate(0, -view.top());
         painter.setClipRect(view);
         QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = view;
+        // A line pushed onto the next page starts exactly at this page's bottom edge, and the
+        // layout draws lines that touch the clip: without the margin it is drawn here too,
+        // hidden by the clip on paper but there twice in a PDF's text.
+        context.clip = view.adjusted(0, 0, 0, -1);
         context.palette.setColor(QPalette::Text, Qt::black);
         pages->documentLayout()->draw(&painter, context);
         painter.restore();

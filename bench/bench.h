@@ -1,0 +1,46 @@
+#pragma once
+// Shared by the driver and the measuring child processes: a measurement row, its goal,
+// and the line format the children report rows in.
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+inline double MsSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double Median(std::vector<double> values);
+
+enum class Goal { None, MaxRatio, MaxValue };
+
+// Floors are measured by a separate child, so a row names the floor it is compared with.
+inline constexpr const char* kFloorRead = "read";       // read(2) + codec::FileToText
+inline constexpr const char* kFloorWrite = "write";     // write(2) + fsync to a fresh file
+inline constexpr const char* kFloorFileSize = "bytes";  // the file's size, for memory rows
+
+struct Row {
+    std::string name;
+    double value = 0;
+    std::string unit = "ms";
+    std::string floorKey; // empty: no floor
+    Goal goal = Goal::None;
+    double limit = 0;
+};
+
+std::string Serialize(const Row& row);
+bool Parse(const std::string& line, Row& row);
+
+// Kilobytes from /proc/self/status ("VmHWM", "VmRSS"); -1 when unavailable.
+long ProcStatusKb(const char* field);
+
+// Entry points of the child processes; each prints its lines on stdout.
+int RunFloors(const std::string& path, const std::string& dir);
+int RunSession(const std::string& path, const std::string& dir, double megabytes, char* argv0);
+
+} // namespace bench

@@ -1,0 +1,414 @@
+// The measuring children: one process for the floors, one for the editor session, so the
+// editor's memory figures hold nothing but the editor's own allocations.
+#include "bench.h"
+
+#include "forms/MDIEdit.h"
+#include "forms/MDIFrame.h"
+#include "platform/Application.h"
+#include "platform/Codec.h"
+#include "platform/EditorWidget.h"
+#include "platform/Modal.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <malloc.h>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace bench {
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return std::nan("");
+    std::sort(values.begin(), values.end());
+    const size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+std::string Serialize(const Row& row)
+{
+    char value[64];
+    char limit[64];
+    std::snprintf(value, sizeof value, "%.6f", row.value);
+    std::snprintf(limit, sizeof limit, "%.6f", row.limit);
+    return "ROW\t" + row.name + '\t' + value + '\t' + row.unit + '\t' + (row.floorKey.empty() ? "-" : row.floorKey) +
+           '\t' + std::to_string(int(row.goal)) + '\t' + limit;
+}
+
+bool Parse(const std::string& line, Row& row)
+{
+    std::vector<std::string> fields;
+    std::stringstream in(line);
+    for (std::string field; std::getline(in, field, '\t');)
+        fields.push_back(field);
+    if (fields.size() != 7 || fields[0] != "ROW")
+        return false;
+    row.name = fields[1];
+    row.value = std::strtod(fields[2].c_str(), nullptr);
+    row.unit = fields[3];
+    row.floorKey = fields[4] == "-" ? std::string() : fields[4];
+    row.goal = Goal(std::atoi(fields[5].c_str()));
+    row.limit = std::strtod(fields[6].c_str(), nullptr);
+    return true;
+}
+
+long ProcStatusKb(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    const std::string prefix = std::string(field) + ':';
+    for (std::string line; std::getline(status, line);)
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            return std::strtol(line.c_str() + prefix.size(), nullptr, 10);
+    return -1;
+}
+
+namespace {
+
+constexpr int kFloorRuns = 5;
+constexpr int kSaveRuns = 3;
+constexpr int kRepeats = 5;
+constexpr double kLoadRatio = 12;
+constexpr double kSaveRatio = 3;
+constexpr double kMemoryRatio = 12;
+constexpr double kPauseMs = 50;
+// Below this size a load is dominated by fixed costs, and its ratio says little.
+constexpr double kLoadGoalFromMb = 10;
+
+void Emit(const Row& row)
+{
+    std::printf("%s\n", Serialize(row).c_str());
+    std::fflush(stdout);
+}
+
+void Note(const std::string& text)
+{
+    std::printf("NOTE\t%s\n", text.c_str());
+    std::fflush(stdout);
+}
+
+std::string ReadAll(const std::string& path)
+{
+    std::string bytes;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return bytes;
+    }
+    bytes.resize(size_t(info.st_size));
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    bytes.resize(got);
+    ::close(fd);
+    return bytes;
+}
+
+// Chunk by chunk: the session's memory figures must not see a copy of the file.
+bool SameContents(const std::string& a, const std::string& b)
+{
+    std::ifstream fa(a, std::ios::binary);
+    std::ifstream fb(b, std::ios::binary);
+    if (!fa || !fb)
+        return false;
+    std::vector<char> ba(1 << 16);
+    std::vector<char> bb(1 << 16);
+    for (;;) {
+        fa.read(ba.data(), std::streamsize(ba.size()));
+        fb.read(bb.data(), std::streamsize(bb.size()));
+        if (fa.gcount() != fb.gcount() || !std::equal(ba.begin(), ba.begin() + fa.gcount(), bb.begin()))
+            return false;
+        if (fa.gcount() == 0)
+            return true;
+    }
+}
+
+bool WriteSynced(const std::string& path, const std::string& bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return false;
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+    const bool ok = done == bytes.size() && ::fsync(fd) == 0;
+    return ::close(fd) == 0 && ok;
+}
+
+// --- the editor session -----------------------------------------------------------------------
+
+// Nothing in a measured run should ask the user anything; if it does, say so and go on.
+class NoDialogs : public TModalSeam {
+public:
+    int Message(const TMessageRequest& request) override
+    {
+        Note("unexpected message box: " + request.Text);
+        return request.EscapeButton;
+    }
+    bool FileDialog(TFileDialogRequest&) override
+    {
+        Note("unexpected file dialog");
+        return false;
+    }
+    bool PrintDialog(TPrintDialogKind) override
+    {
+        Note("unexpected print dialog");
+        return false;
+    }
+    int ShowModal(TForm&) override
+    {
+        Note("unexpected modal form");
+        return mrCancel;
+    }
+};
+
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+struct Session {
+    std::string path;
+    std::string dir;
+    double megabytes = 0;
+    TfrmEdit* edit = nullptr;
+    PaintCounter* counter = nullptr;
+    long baselineKb = 0;
+
+    EditorWidget* Widget() const { return edit->Editor->Widget(); }
+
+    // Repaints the editor now and waits until its viewport has been painted since `before`.
+    void PaintNow(int before)
+    {
+        Widget()->viewport()->repaint();
+        const auto start = Clock::now();
+        while (counter->paints == before) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents);
+            if (MsSince(start) > 60000) {
+                Note("the editor was not painted within a minute");
+                break;
+            }
+        }
+    }
+
+    void Settle()
+    {
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+        PaintNow(counter->paints);
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+
+    void EmitMemory(const std::string& name) const
+    {
+        const long peakKb = ProcStatusKb("VmHWM");
+        Emit({name, double(peakKb - baselineKb) / 1024.0, "MB", kFloorFileSize, Goal::MaxRatio, kMemoryRatio});
+    }
+};
+
+void BenchLoad(Session& s)
+{
+    Emit({"baseline VmHWM before loading", double(s.baselineKb) / 1024.0, "MB", "", Goal::None, 0});
+    const int paintsBefore = s.counter->paints;
+    const auto start = Clock::now();
+    s.edit->LoadDocument(s.path);
+    const double loaded = MsSince(start);
+    s.PaintNow(paintsBefore);
+    const double total = MsSince(start);
+    const bool goal = s.megabytes >= kLoadGoalFromMb;
+    Emit({"load + first paint", total, "ms", kFloorRead, goal ? Goal::MaxRatio : Goal::None, kLoadRatio});
+    Emit({"  of which LoadDocument", loaded, "ms", kFloorRead, Goal::None, 0});
+    Emit({"  of which repaint + events", total - loaded, "ms", "", Goal::None, 0});
+    s.EmitMemory("peak memory, load");
+    if (s.edit->Editor->GetTextLen() <= 0)
+        Note("the document is empty after loading");
+}
+
+void BenchSave(Session& s)
+{
+    const std::string target = s.dir + "/save-" + std::to_string(::getpid()) + ".htm";
+    std::vector<double> runs;
+    for (int i = 0; i < kSaveRuns; ++i) {
+        const auto start = Clock::now();
+        s.edit->Editor->Lines.SaveToFile(target);
+        runs.push_back(MsSince(start));
+    }
+    Emit({"save", Median(runs), "ms", kFloorWrite, Goal::MaxRatio, kSaveRatio});
+    s.EmitMemory("peak memory, load + save");
+    if (!SameContents(target, s.path))
+        Note("the saved file differs from the loaded one");
+    ::unlink(target.c_str());
+}
+
+// Times the status bar's line and column text: the first call after a change, then repeated.
+void BenchRowColumn(Session& s, const std::string& label)
+{
+    auto start = Clock::now();
+    s.edit->ShowRowColumn();
+    Emit({"ShowRowColumn, " + label + ", first", MsSince(start), "ms", "", Goal::MaxValue, kPauseMs});
+    std::vector<double> runs;
+    for (int i = 0; i < kRepeats; ++i) {
+        start = Clock::now();
+        s.edit->ShowRowColumn();
+        runs.push_back(MsSince(start));
+    }
+    Emit({"ShowRowColumn, " + label + ", again", Median(runs), "ms", "", Goal::MaxValue, kPauseMs});
+}
+
+void CaretToEnd(Session& s, const std::string& label)
+{
+    s.edit->Editor->SetSelStart(0);
+    s.Settle();
+    const auto start = Clock::now();
+    s.edit->Editor->SetSelStart(s.edit->Editor->GetTextLen());
+    s.PaintNow(s.counter->paints);
+    Emit({"caret to end + paint, " + label, MsSince(start), "ms", "", Goal::MaxValue, kPauseMs});
+}
+
+void BenchCaret(Session& s)
+{
+    CaretToEnd(s, "wrap off");
+    BenchRowColumn(s, "wrap off");
+}
+
+void BenchWrap(Session& s)
+{
+    const auto start = Clock::now();
+    s.edit->MenuWordWrapClick(nullptr);
+    s.Settle();
+    Emit({"word wrap on + paint", MsSince(start), "ms", "", Goal::None, 0});
+    BenchRowColumn(s, "wrap on");
+    CaretToEnd(s, "wrap on");
+}
+
+void BenchSessionMemory(Session& s) { s.EmitMemory("peak memory, whole session"); }
+
+struct Section {
+    const char* name;
+    std::function<void(Session&)> run;
+};
+
+// In the order they run; each section leaves the window as the next one expects it.
+const Section kSections[] = {
+    {"load", BenchLoad},
+    {"save", BenchSave},
+    {"caret", BenchCaret},
+    {"wrap", BenchWrap},
+    {"memory", BenchSessionMemory},
+};
+
+} // namespace
+
+int RunFloors(const std::string& path, const std::string& dir)
+{
+    // Every run gets fresh pages, as the editor's one load does: without this, malloc's
+    // adaptive threshold would hand the later runs memory that is already mapped.
+    ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    std::vector<double> reads;
+    size_t characters = 0;
+    for (int i = 0; i < kFloorRuns; ++i) {
+        std::string bytes;
+        QString text;
+        const auto start = Clock::now();
+        bytes = ReadAll(path);
+        text = codec::FileToText(bytes);
+        reads.push_back(MsSince(start));
+        characters += size_t(text.size());
+    }
+    std::printf("FLOOR\t%s\t%.6f\n", kFloorRead, *std::min_element(reads.begin(), reads.end()));
+
+    const std::string bytes = ReadAll(path);
+    const std::string target = dir + "/floor-" + std::to_string(::getpid()) + ".htm";
+    std::vector<double> writes;
+    for (int i = 0; i < kFloorRuns; ++i) {
+        ::unlink(target.c_str());
+        const auto start = Clock::now();
+        if (!WriteSynced(target, bytes))
+            Note("cannot write " + target);
+        writes.push_back(MsSince(start));
+    }
+    ::unlink(target.c_str());
+    std::printf("FLOOR\t%s\t%.6f\n", kFloorWrite, *std::min_element(writes.begin(), writes.end()));
+    if (characters == 0)
+        Note("the floor read no characters");
+    std::fflush(stdout);
+    return 0;
+}
+
+int RunSession(const std::string& path, const std::string& dir, double megabytes, char* argv0)
+{
+    char* args[] = {argv0, nullptr};
+    if (!Application->Initialize(1, args))
+        return 1;
+    NoDialogs noDialogs;
+    SetModalSeam(&noDialogs);
+
+    Application->CreateForm(frmMain);
+    Application->SetTitle("Tarvik");
+    frmMain->Show();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+
+    Session s;
+    s.path = path;
+    s.dir = dir;
+    s.megabytes = megabytes;
+    frmMain->MenuNewClick(nullptr);
+    s.edit = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+    if (!s.edit) {
+        Note("File/New made no window");
+        return 1;
+    }
+    PaintCounter counter;
+    s.counter = &counter;
+    s.Widget()->viewport()->installEventFilter(&counter);
+    s.Settle();
+    s.baselineKb = ProcStatusKb("VmHWM");
+
+    for (const Section& section : kSections) {
+        try {
+            section.run(s);
+        } catch (const std::exception& error) {
+            Note(std::string(section.name) + ": " + error.what());
+        }
+    }
+
+    s.Widget()->viewport()->removeEventFilter(&counter);
+    SetModalSeam(nullptr);
+    // Tearing down a large document takes long and measures nothing.
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+} // namespace bench

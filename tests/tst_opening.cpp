@@ -1,0 +1,273 @@
+#include "forms/MDIEdit.h"
+#include "forms/MDIFrame.h"
+#include "modules/Quotes.h"
+#include "platform/Application.h"
+#include "testsupport/ScriptedModal.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QMainWindow>
+#include <QMimeData>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
+
+namespace {
+// Set in the copy of this program that runs as nobody (see unreadableFileStopsTheBatch).
+const char* const kAsNobody = "TARVIK_TEST_AS_NOBODY";
+constexpr uid_t kNobody = 65534;
+const QByteArray kUntitled = "Untitled";
+
+bool makeFile(const std::string& path, const std::string& text)
+{
+    const int fd = ::open(path.c_str(), O_CREAT | O_WRONLY | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
+    return ::close(fd) == 0 && written;
+}
+
+bool isQuote(const std::string& text)
+{
+    for (uint32_t i = 0; i < 40; ++i)
+        if (GetQuote(i) == text)
+            return true;
+    return false;
+}
+
+std::vector<AnsiString> toStrings(const QByteArrayList& list)
+{
+    std::vector<AnsiString> strings;
+    for (const QByteArray& s : list)
+        strings.push_back(s.toStdString());
+    return strings;
+}
+} // namespace
+
+// Tree, under the temporary folder T (also the current folder):
+//   a.txt, Sub/B.txt, -style, locked.txt (mode 000)
+//   ddd.../fff....txt (a path longer than 254 characters)
+class TestOpening : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void commandLine_data();
+    void commandLine();
+    void unreadableFileStopsTheBatch();
+    void dropFiles_data();
+    void dropFiles();
+    void dropEvent();
+
+private:
+    QByteArray t(const char* rest) const { return m_root + rest; }
+    void startFrame(const QByteArrayList& args);
+    void checkWindows(const QByteArrayList& paths, const QByteArrayList& messages);
+
+    std::optional<QTemporaryDir> m_dir;
+    QByteArray m_root;
+    QByteArray m_long;
+    QString m_oldCurrent;
+    std::optional<ScriptedModal> m_modal;
+};
+
+void TestOpening::initTestCase()
+{
+    if (qEnvironmentVariableIsSet(kAsNobody)) {
+        // Groups first: once the user id is dropped nothing else can be.
+        QVERIFY(::setgroups(0, nullptr) == 0 && ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0);
+    }
+    m_dir.emplace();
+    QVERIFY(m_dir->isValid());
+    m_root = QFile::encodeName(m_dir->path());
+    const std::string root = m_root.toStdString();
+    QVERIFY(makeFile(root + "/a.txt", "alpha\n"));
+    QCOMPARE(::mkdir((root + "/Sub").c_str(), 0755), 0);
+    QVERIFY(makeFile(root + "/Sub/B.txt", "beta\n"));
+    QVERIFY(makeFile(root + "/-style", "a file, not an option\n"));
+    QVERIFY(makeFile(root + "/locked.txt", "secret\n"));
+    QCOMPARE(::chmod((root + "/locked.txt").c_str(), 0), 0);
+    const std::string folder = root + "/" + std::string(120, 'd');
+    QCOMPARE(::mkdir(folder.c_str(), 0755), 0);
+    m_long = QByteArray::fromStdString(folder + "/" + std::string(140, 'f') + ".txt");
+    QVERIFY(m_long.size() > 254);
+    QVERIFY(makeFile(m_long.toStdString(), "long\n"));
+
+    // Relative arguments resolve against T.
+    m_oldCurrent = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+}
+
+void TestOpening::cleanupTestCase()
+{
+    QDir::setCurrent(m_oldCurrent);
+}
+
+void TestOpening::init()
+{
+    m_modal.emplace();
+}
+
+void TestOpening::cleanup()
+{
+    delete frmMain;
+    frmMain = nullptr;
+    m_modal.reset();
+}
+
+void TestOpening::startFrame(const QByteArrayList& args)
+{
+    std::vector<AnsiString> argv = toStrings(args);
+    argv.insert(argv.begin(), "tarvik");
+    Application->SetArguments(argv);
+    Application->SetTitle("Tarvik");
+    Application->CreateForm(frmMain);
+    frmMain->Show();
+}
+
+// One document window per path, in order, the last one active; the messages shown meanwhile.
+void TestOpening::checkWindows(const QByteArrayList& paths, const QByteArrayList& messages)
+{
+    QByteArrayList opened;
+    for (TForm* child : frmMain->MDIChildren())
+        opened << QByteArray::fromStdString(static_cast<TfrmEdit*>(child)->PathName);
+    QCOMPARE(opened, paths);
+    const std::vector<TForm*> children = frmMain->MDIChildren();
+    QCOMPARE(frmMain->ActiveMDIChild(), children.empty() ? nullptr : children.back());
+
+    QByteArrayList shown;
+    for (const std::string& text : m_modal->Texts())
+        shown << QByteArray::fromStdString(text);
+    QCOMPARE(shown, messages);
+}
+
+void TestOpening::commandLine_data()
+{
+    QTest::addColumn<QByteArrayList>("args");
+    QTest::addColumn<QByteArrayList>("paths");
+    QTest::addColumn<QByteArrayList>("messages");
+
+    const QByteArrayList none;
+    QTest::newRow("no arguments") << none << none << none;
+    QTest::newRow("two files") << QByteArrayList{t("/a.txt"), t("/Sub/B.txt")}
+                               << QByteArrayList{t("/a.txt"), t("/Sub/B.txt")} << none;
+    QTest::newRow("wrong letter case") << QByteArrayList{t("/A.TXT"), t("/sub/b.txt")}
+                                       << QByteArrayList{t("/a.txt"), t("/Sub/B.txt")} << none;
+    QTest::newRow("missing file, the rest still open")
+        << QByteArrayList{t("/a.txt"), t("/SUB/gone.txt"), t("/Sub/B.txt")}
+        << QByteArrayList{t("/a.txt"), kUntitled, t("/Sub/B.txt")}
+        << QByteArrayList{"Sorry, Tarvik cannot open file: " + t("/Sub/gone.txt")};
+    QTest::newRow("relative") << QByteArrayList{"sub/B.txt", "Sub/b.TXT"}
+                              << QByteArrayList{kUntitled, "Sub/B.txt"}
+                              << QByteArrayList{"Sorry, Tarvik cannot open file: sub/B.txt"};
+    QTest::newRow("-style is a file name") << QByteArrayList{"-style"} << QByteArrayList{"-style"} << none;
+    // "//" starts a network path, which is not looked up: the wrong case stays.
+    QTest::newRow("network path as given") << QByteArrayList{"/" + t("/A.TXT")} << QByteArrayList{kUntitled}
+                                           << QByteArrayList{"Sorry, Tarvik cannot open file: /" + t("/A.TXT")};
+}
+
+void TestOpening::commandLine()
+{
+    QFETCH(QByteArrayList, args);
+    QFETCH(QByteArrayList, paths);
+    QFETCH(QByteArrayList, messages);
+
+    startFrame(args);
+    checkWindows(paths, messages);
+    // The quote comes last, over what the documents wrote there.
+    const std::string panel = frmMain->StatusBar->Panels(1)->Text();
+    QVERIFY2(isQuote(panel), panel.c_str());
+    QCoreApplication::processEvents();
+    QCOMPARE(frmMain->StatusBar->Panels(1)->Text(), panel);
+}
+
+void TestOpening::unreadableFileStopsTheBatch()
+{
+    if (::geteuid() == 0) {
+        // Root reads a file whatever its mode, so this runs again in a copy of the program
+        // that drops to nobody before it makes its files.
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(kAsNobody, "1");
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {"unreadableFileStopsTheBatch"});
+        QVERIFY(child.waitForFinished(-1));
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+        return;
+    }
+
+    startFrame({t("/a.txt"), t("/locked.txt"), t("/Sub/B.txt")});
+    // The error ends the batch: the window stays, untitled, and B.txt is not opened.
+    checkWindows({t("/a.txt"), kUntitled}, {"Cannot open file " + t("/locked.txt") + "."});
+    QCOMPARE(m_modal->Messages.front().Type, mtError);
+    QCOMPARE(m_modal->Messages.front().Caption, std::string("Tarvik"));
+    QCOMPARE(frmMain->MDIChildren().back()->Caption(), kUntitled.toStdString());
+    QVERIFY(!isQuote(frmMain->StatusBar->Panels(1)->Text()));
+}
+
+void TestOpening::dropFiles_data()
+{
+    QTest::addColumn<QByteArrayList>("items");
+    QTest::addColumn<QByteArrayList>("paths");
+    QTest::addColumn<QByteArrayList>("messages");
+
+    const QByteArrayList none;
+    QTest::newRow("nothing") << none << none << none;
+    QTest::newRow("three files") << QByteArrayList{t("/a.txt"), t("/Sub/B.txt"), t("/-style")}
+                                 << QByteArrayList{t("/a.txt"), t("/Sub/B.txt"), t("/-style")} << none;
+    QTest::newRow("path longer than 254") << QByteArrayList{m_long} << QByteArrayList{m_long} << none;
+    QTest::newRow("not a local file") << QByteArrayList{"http://example.com/x.htm", t("/a.txt")}
+                                      << QByteArrayList{kUntitled, t("/a.txt")}
+                                      << QByteArrayList{"Sorry, Tarvik cannot open file: http://example.com/x.htm"};
+}
+
+void TestOpening::dropFiles()
+{
+    QFETCH(QByteArrayList, items);
+    QFETCH(QByteArrayList, paths);
+    QFETCH(QByteArrayList, messages);
+
+    startFrame({});
+    frmMain->WMDropFiles(toStrings(items));
+    checkWindows(paths, messages);
+}
+
+void TestOpening::dropEvent()
+{
+    startFrame({});
+    QMainWindow* frame = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* window = qobject_cast<QMainWindow*>(w); window && window->isVisible())
+            frame = window;
+    QVERIFY(frame);
+
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QFile::decodeName(t("/a.txt"))), QUrl("http://example.com/x.htm"),
+                  QUrl::fromLocalFile(QFile::decodeName(m_long))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(frame, &drop);
+    checkWindows({t("/a.txt"), kUntitled, m_long}, {"Sorry, Tarvik cannot open file: http://example.com/x.htm"});
+}
+
+QTEST_MAIN(TestOpening)
+#include "tst_opening.moc"

@@ -1,0 +1,202 @@
+#include "forms/MDIEdit.h"
+#include "forms/MDIFrame.h"
+#include "platform/Application.h"
+#include "platform/Printing.h"
+#include "testsupport/ScriptedModal.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// A poppler tool's output, or a null array when it is missing or fails.
+QByteArray Run(const QString& tool, const QStringList& arguments)
+{
+    QProcess process;
+    process.start(tool, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        return {};
+    return process.readAllStandardOutput();
+}
+
+// One line of pdfinfo's report, "Title:           Untitled" -> "Untitled".
+QString InfoField(const QByteArray& info, const QString& field)
+{
+    for (const QString& line : QString::fromUtf8(info).split(u'\n'))
+        if (line.startsWith(field + u':'))
+            return line.mid(field.size() + 1).trimmed();
+    return "<no " + field + ">";
+}
+
+// The printed lines, as pdftotext lays them out: trailing blanks and empty lines dropped.
+QStringList PrintedLines(const QByteArray& text)
+{
+    QStringList lines;
+    for (QString line : QString::fromUtf8(text).split(QRegularExpression("[\n\f]"))) {
+        while (!line.isEmpty() && line.back().isSpace())
+            line.chop(1);
+        if (!line.isEmpty())
+            lines << line;
+    }
+    return lines;
+}
+
+} // namespace
+
+class TestPrinting : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void printsEveryLine_data();
+    void printsEveryLine();
+    void longDocumentTakesPages();
+    void cancelledDialogPrintsNothing();
+
+private:
+    TfrmEdit* Document(bool loaded, const QByteArray& bytes);
+    QByteArray PrintToPdf(TfrmEdit* child);
+
+    ScriptedModal modal;
+    QTemporaryDir dir;
+    QString pdf;
+};
+
+void TestPrinting::initTestCase()
+{
+    QVERIFY(dir.isValid());
+    pdf = dir.filePath("out.pdf");
+}
+
+void TestPrinting::init()
+{
+    if (QStandardPaths::findExecutable("pdftotext").isEmpty() || QStandardPaths::findExecutable("pdfinfo").isEmpty())
+        QSKIP("pdftotext and pdfinfo (poppler-utils) are needed to read the printed PDF");
+    QFile::remove(pdf);
+    QPrinter& printer = ApplicationPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    Application->SetTitle("Tarvik");
+    Application->CreateForm(frmMain);
+}
+
+void TestPrinting::cleanup()
+{
+    delete frmMain;
+    frmMain = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    modal.Messages.clear();
+    modal.Prints.clear();
+    modal.PrintRequests.clear();
+}
+
+TfrmEdit* TestPrinting::Document(bool loaded, const QByteArray& bytes)
+{
+    if (loaded) {
+        const QString path = dir.filePath("letter.txt");
+        if (!WriteFile(path, bytes))
+            return nullptr;
+        modal.Files.push_back({true, path.toStdString(), 3});
+        frmMain->MenuOpenClick(nullptr);
+    } else {
+        frmMain->MenuNewClick(nullptr);
+        static_cast<TfrmEdit*>(frmMain->ActiveMDIChild())->Editor->SetSelTextBuf(bytes.toStdString());
+    }
+    return static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+}
+
+QByteArray TestPrinting::PrintToPdf(TfrmEdit* child)
+{
+    modal.Prints.push_back(true);
+    child->MenuPrint->Click();
+    return QFile::exists(pdf) ? Run("pdftotext", {"-layout", "-enc", "UTF-8", pdf, "-"}) : QByteArray();
+}
+
+void TestPrinting::printsEveryLine_data()
+{
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("lines");
+
+    const QByteArray plain = "Dear reader,\r\nthis is the second line.\r\n\r\nKind regards";
+    const QStringList plainLines = {"Dear reader,", "this is the second line.", "Kind regards"};
+    QTest::newRow("new document") << false << plain << plainLines;
+    QTest::newRow("loaded document") << true << plain << plainLines;
+    QTest::newRow("loaded, LF line breaks") << true << QByteArray("one\ntwo\nthree\n") << QStringList{"one", "two", "three"};
+    QTest::newRow("Windows-1252 signs") << true << QByteArray("Price: 5 \x80, \x93quoted\x94 caf\xE9")
+                                       << QStringList{QString::fromUtf8("Price: 5 \u20AC, \u201Cquoted\u201D caf\u00E9")};
+}
+
+void TestPrinting::printsEveryLine()
+{
+    QFETCH(bool, loaded);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, lines);
+
+    TfrmEdit* child = Document(loaded, bytes);
+    QVERIFY(child);
+    const QByteArray text = PrintToPdf(child);
+    QCOMPARE(modal.Texts(), std::vector<std::string>{});
+    QCOMPARE(modal.PrintRequests, std::vector<TPrintDialogKind>{TPrintDialogKind::Print});
+    QVERIFY2(!text.isNull(), "no PDF was printed");
+
+    const QStringList printed = PrintedLines(text);
+    QCOMPARE(printed.size(), lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i)
+        QCOMPARE(printed[i].trimmed(), lines[i]);
+
+    const QByteArray info = Run("pdfinfo", {pdf});
+    QCOMPARE(InfoField(info, "Title"), QString::fromStdString(child->PathName));
+    QCOMPARE(InfoField(info, "Title"), loaded ? dir.filePath("letter.txt") : QStringLiteral("Untitled"));
+    QCOMPARE(InfoField(info, "Pages"), QStringLiteral("1"));
+}
+
+void TestPrinting::longDocumentTakesPages()
+{
+    QByteArray bytes;
+    QStringList lines;
+    for (int i = 1; i <= 300; ++i) {
+        const QString line = QStringLiteral("Line number %1 of the long document").arg(i);
+        bytes += line.toLatin1() + "\r\n";
+        lines << line;
+    }
+    TfrmEdit* child = Document(true, bytes);
+    const QByteArray text = PrintToPdf(child);
+    QVERIFY2(!text.isNull(), "no PDF was printed");
+
+    const QByteArray info = Run("pdfinfo", {pdf});
+    QVERIFY2(InfoField(info, "Pages").toInt() > 1, qPrintable(InfoField(info, "Pages")));
+    // Each line once and whole, none lost or cut where a page ends.
+    QStringList printed = PrintedLines(text);
+    for (QString& line : printed)
+        line = line.trimmed();
+    for (const QString& l : printed) if (!l.startsWith("Line number")) qDebug() << l;
+    QCOMPARE(printed, lines);
+}
+
+void TestPrinting::cancelledDialogPrintsNothing()
+{
+    TfrmEdit* child = Document(false, "text");
+    modal.Prints.push_back(false);
+    child->MenuPrint->Click();
+    QCOMPARE(modal.PrintRequests.size(), size_t(1));
+    QVERIFY(!QFile::exists(pdf));
+    QCOMPARE(modal.Texts(), std::vector<std::string>{});
+}
+
+QTEST_MAIN(TestPrinting)
+#include "tst_printing.moc"

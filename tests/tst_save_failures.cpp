@@ -1,0 +1,439 @@
+#include "forms/MDIEdit.h"
+#include "forms/MDIFrame.h"
+#include "platform/Application.h"
+#include "platform/TextFile.h"
+#include "testsupport/ScriptedModal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <functional>
+#include <grp.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return file.readAll();
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+
+int ModeOf(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(Native(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+// Everything in a folder, hidden entries too: a leftover temporary file shows here.
+QStringList Listing(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// What a save did, as one line: "saved" or the exception's class and text.
+std::string Save(const QString& path, const std::string& bytes)
+{
+    try {
+        WriteWholeFile(path.toStdString(), bytes);
+        return "saved";
+    } catch (const EFCreateError& e) {
+        return std::string("EFCreateError: ") + e.what();
+    } catch (const EWriteError& e) {
+        return std::string("EWriteError: ") + e.what();
+    } catch (const std::exception& e) {
+        return std::string("exception: ") + e.what();
+    }
+}
+
+// Whether the user the saves run as is the ordinary kind that permission bits stop.
+bool RunAsRoot() { return ::geteuid() == 0; }
+
+// Runs body in a forked process, as 'nobody' when we are root so that permission bits
+// count. Returns what body returned, or why the process did not get to say it.
+std::string InChild(const std::function<std::string()>& body, const std::function<void()>& prepare = {})
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return "<pipe failed>";
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return "<fork failed>";
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string report;
+        if (RunAsRoot() && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            report = "<cannot become nobody>";
+        else {
+            if (prepare)
+                prepare();
+            report = body();
+        }
+        (void)!::write(fds[1], report.data(), report.size());
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string report;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        report.append(buffer, size_t(n));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status))
+        return "<killed by signal " + std::to_string(WTERMSIG(status)) + ">";
+    return report;
+}
+
+// Hands a path to the user the child runs as.
+bool GiveAway(const QString& path)
+{
+    return !RunAsRoot() || ::lchown(Native(path).constData(), kNobody, kNobody) == 0;
+}
+
+} // namespace
+
+class TestSaveFailures : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void failureHalfWay_data();
+    void failureHalfWay();
+    void permissions_data();
+    void permissions();
+    void cannotCreate_data();
+    void cannotCreate();
+    void symbolicLinks_data();
+    void symbolicLinks();
+    void modesKept_data();
+    void modesKept();
+    void ownerKept();
+    void windowKeepsEdits_data();
+    void windowKeepsEdits();
+
+private:
+    ScriptedModal modal;
+    std::unique_ptr<QTemporaryDir> dir;
+};
+
+void TestSaveFailures::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    // The child that runs as nobody has to reach the folder.
+    QCOMPARE(::chmod(Native(dir->path()).constData(), 0755), 0);
+    Application->SetTitle("Tarvik");
+    Application->CreateForm(frmMain);
+}
+
+void TestSaveFailures::cleanup()
+{
+    delete frmMain;
+    frmMain = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    modal.Presses.clear();
+    modal.Files.clear();
+    modal.Messages.clear();
+    // Folders made read-only for a case must be removable again.
+    for (const QString& sub : Listing(dir->path()))
+        ::chmod(Native(dir->filePath(sub)).constData(), 0755);
+    dir.reset();
+}
+
+void TestSaveFailures::failureHalfWay_data()
+{
+    QTest::addColumn<bool>("exists");
+    QTest::addColumn<int>("payload");
+    QTest::addColumn<QByteArray>("report");
+
+    const int limit = 64 * 1024;
+    QTest::newRow("old file, 1 MiB against a 64 KiB limit") << true << 1024 * 1024 << QByteArray("EWriteError: Failed to Save Stream");
+    QTest::newRow("old file, one byte over the limit") << true << limit + 1 << QByteArray("EWriteError: Failed to Save Stream");
+    QTest::newRow("new file, 1 MiB against a 64 KiB limit") << false << 1024 * 1024 << QByteArray("EWriteError: Failed to Save Stream");
+    QTest::newRow("old file, within the limit: saved") << true << limit << QByteArray("saved");
+}
+
+// The disk fills up (a file-size limit stands in for it) while the new contents go out.
+void TestSaveFailures::failureHalfWay()
+{
+    QFETCH(bool, exists);
+    QFETCH(int, payload);
+    QFETCH(QByteArray, report);
+
+    const QString path = dir->filePath("doc.txt");
+    const QByteArray old(1000, 'o');
+    if (exists) {
+        QVERIFY(WriteFile(path, old));
+        QCOMPARE(::chmod(Native(path).constData(), 0640), 0);
+        QVERIFY(GiveAway(path));
+    }
+    QVERIFY(GiveAway(dir->path()));
+
+    const std::string bytes(size_t(payload), 'n');
+    // SIGXFSZ keeps its default action: a limit must fail the save, not end the program.
+    const std::string got = InChild([&] { return Save(path, bytes); },
+                                    [] {
+                                        const rlimit limit{64 * 1024, 64 * 1024};
+                                        ::setrlimit(RLIMIT_FSIZE, &limit);
+                                    });
+    QCOMPARE(QByteArray::fromStdString(got), report);
+
+    const bool saved = report == "saved";
+    if (saved)
+        QCOMPARE(ReadFile(path), QByteArray::fromStdString(bytes));
+    else if (exists)
+        QCOMPARE(ReadFile(path), old);
+    else
+        QVERIFY(!QFile::exists(path));
+    if (exists)
+        QCOMPARE(ModeOf(path), 0640);
+    QCOMPARE(Listing(dir->path()), exists || saved ? QStringList{"doc.txt"} : QStringList{});
+}
+
+void TestSaveFailures::permissions_data()
+{
+    QTest::addColumn<int>("folderMode");
+    QTest::addColumn<int>("fileMode"); // -1: no file yet
+    QTest::addColumn<bool>("saved");
+
+    QTest::newRow("read-only file, writable folder: refused") << 0755 << 0444 << false;
+    QTest::newRow("read-only file, read-only folder: refused") << 0555 << 0444 << false;
+    QTest::newRow("new file, read-only folder: refused") << 0555 << -1 << false;
+    QTest::newRow("writable file, read-only folder: saved in place") << 0555 << 0644 << true;
+    QTest::newRow("writable file, writable folder: saved") << 0755 << 0600 << true;
+    QTest::newRow("new file, writable folder: saved") << 0755 << -1 << true;
+}
+
+void TestSaveFailures::permissions()
+{
+    QFETCH(int, folderMode);
+    QFETCH(int, fileMode);
+    QFETCH(bool, saved);
+
+    const QString folder = dir->filePath("folder");
+    const QString path = folder + "/doc.txt";
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(GiveAway(folder));
+    if (fileMode >= 0) {
+        QVERIFY(WriteFile(path, "old"));
+        QVERIFY(GiveAway(path));
+        QCOMPARE(::chmod(Native(path).constData(), mode_t(fileMode)), 0);
+    }
+    QCOMPARE(::chmod(Native(folder).constData(), mode_t(folderMode)), 0);
+
+    const std::string got = InChild([&] { return Save(path, "new"); });
+    QCOMPARE(got, saved ? std::string("saved") : "EFCreateError: Cannot create file " + path.toStdString());
+
+    QCOMPARE(ReadFile(path), QByteArray(saved ? "new" : fileMode >= 0 ? "old" : "<missing>"));
+    if (fileMode >= 0)
+        QCOMPARE(ModeOf(path), fileMode);
+    QCOMPARE(Listing(folder), fileMode >= 0 || saved ? QStringList{"doc.txt"} : QStringList{});
+}
+
+void TestSaveFailures::cannotCreate_data()
+{
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("missing folder") << "missing folder";
+    QTest::newRow("a folder") << "folder";
+    QTest::newRow("a named pipe") << "fifo";
+    QTest::newRow("empty path") << "empty";
+}
+
+void TestSaveFailures::cannotCreate()
+{
+    QFETCH(QString, kind);
+
+    QString path;
+    if (kind == "missing folder")
+        path = dir->filePath("no such folder/doc.txt");
+    else if (kind == "folder")
+        QVERIFY(QDir().mkpath(path = dir->filePath("doc.txt")));
+    else if (kind == "fifo")
+        QCOMPARE(::mkfifo(Native(path = dir->filePath("doc.txt")).constData(), 0644), 0);
+    const QStringList before = Listing(dir->path());
+
+    QCOMPARE(Save(path, "new"), "EFCreateError: Cannot create file " + path.toStdString());
+    QCOMPARE(Listing(dir->path()), before);
+}
+
+void TestSaveFailures::symbolicLinks_data()
+{
+    QTest::addColumn<QString>("link");   // in the test folder
+    QTest::addColumn<QString>("points"); // what the link holds
+    QTest::addColumn<QString>("target"); // the file it comes to, in the test folder
+    QTest::addColumn<bool>("exists");
+
+    QTest::newRow("relative link") << "link.txt" << "real.txt" << "real.txt" << true;
+    QTest::newRow("absolute link") << "link.txt" << "%1/real.txt" << "real.txt" << true;
+    QTest::newRow("link into another folder") << "link.txt" << "other/real.txt" << "other/real.txt" << true;
+    QTest::newRow("link from another folder") << "other/link.txt" << "../real.txt" << "real.txt" << true;
+    QTest::newRow("link to a link") << "link.txt" << "middle.txt" << "real.txt" << true;
+    QTest::newRow("dangling link: target made") << "link.txt" << "real.txt" << "real.txt" << false;
+}
+
+void TestSaveFailures::symbolicLinks()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, points);
+    QFETCH(QString, target);
+    QFETCH(bool, exists);
+
+    points.replace("%1", dir->path());
+    QVERIFY(QDir().mkpath(dir->filePath("other")));
+    const QString targetPath = dir->filePath(target);
+    if (exists) {
+        QVERIFY(WriteFile(targetPath, "old"));
+        QCOMPARE(::chmod(Native(targetPath).constData(), 0640), 0);
+    }
+    if (points == "middle.txt")
+        QCOMPARE(::symlink("real.txt", Native(dir->filePath("middle.txt")).constData()), 0);
+    const QString linkPath = dir->filePath(link);
+    QCOMPARE(::symlink(Native(points).constData(), Native(linkPath).constData()), 0);
+    const QStringList before = Listing(dir->path()), beforeOther = Listing(dir->filePath("other"));
+
+    QCOMPARE(Save(linkPath, "new"), std::string("saved"));
+
+    QVERIFY(QFileInfo(linkPath).isSymLink());
+    char held[4096] = {};
+    QVERIFY(::readlink(Native(linkPath).constData(), held, sizeof held - 1) > 0);
+    QCOMPARE(QString::fromLocal8Bit(held), points);
+    QVERIFY(!QFileInfo(targetPath).isSymLink());
+    QCOMPARE(ReadFile(targetPath), QByteArray("new"));
+    if (exists) {
+        QCOMPARE(ModeOf(targetPath), 0640);
+        QCOMPARE(Listing(dir->path()), before);
+        QCOMPARE(Listing(dir->filePath("other")), beforeOther);
+    } else {
+        QCOMPARE(Listing(dir->path()), QStringList({"link.txt", "other", "real.txt"}));
+    }
+}
+
+void TestSaveFailures::modesKept_data()
+{
+    QTest::addColumn<int>("mode"); // -1: a new file
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("expected");
+
+    QTest::newRow("0600 kept") << 0600 << 022 << 0600;
+    QTest::newRow("0640 kept") << 0640 << 022 << 0640;
+    QTest::newRow("0755 kept") << 0755 << 077 << 0755;
+    QTest::newRow("0666 kept whatever the umask") << 0666 << 077 << 0666;
+    QTest::newRow("new file, umask 022: 0644") << -1 << 022 << 0644;
+    QTest::newRow("new file, umask 027: 0640") << -1 << 027 << 0640;
+}
+
+void TestSaveFailures::modesKept()
+{
+    QFETCH(int, mode);
+    QFETCH(int, umask);
+    QFETCH(int, expected);
+
+    const QString path = dir->filePath("doc.txt");
+    if (mode >= 0) {
+        QVERIFY(WriteFile(path, "old"));
+        QCOMPARE(::chmod(Native(path).constData(), mode_t(mode)), 0);
+    }
+    const mode_t previous = ::umask(mode_t(umask));
+    const std::string got = Save(path, "new");
+    ::umask(previous);
+
+    QCOMPARE(got, std::string("saved"));
+    QCOMPARE(ReadFile(path), QByteArray("new"));
+    QCOMPARE(ModeOf(path), expected);
+    QCOMPARE(Listing(dir->path()), QStringList{"doc.txt"});
+}
+
+void TestSaveFailures::ownerKept()
+{
+    if (!RunAsRoot())
+        QSKIP("saving someone else's file as its owner needs root");
+    const QString path = dir->filePath("doc.txt");
+    QVERIFY(WriteFile(path, "old"));
+    QCOMPARE(::chown(Native(path).constData(), kNobody, kNobody), 0);
+
+    QCOMPARE(Save(path, "new"), std::string("saved"));
+    struct stat info {};
+    QCOMPARE(::stat(Native(path).constData(), &info), 0);
+    QCOMPARE(info.st_uid, kNobody);
+    QCOMPARE(info.st_gid, gid_t(kNobody));
+    QCOMPARE(ReadFile(path), QByteArray("new"));
+}
+
+void TestSaveFailures::windowKeepsEdits_data()
+{
+    QTest::addColumn<bool>("toolButton");
+
+    QTest::newRow("File > Save") << false;
+    QTest::newRow("Save tool button") << true;
+}
+
+// Saving onto a read-only file: the error box, and the edits are still there to save elsewhere.
+void TestSaveFailures::windowKeepsEdits()
+{
+    QFETCH(bool, toolButton);
+
+    const QString path = dir->filePath("locked.txt");
+    QVERIFY(WriteFile(path, "old"));
+    QVERIFY(GiveAway(path));
+    QCOMPARE(::chmod(Native(path).constData(), 0444), 0);
+    modal.Files.push_back({true, path.toStdString(), 3});
+    frmMain->MenuOpenClick(nullptr);
+    auto* child = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+    QCOMPARE(child->PathName, path.toStdString());
+    child->Editor->SetSelTextBuf("new ");
+
+    const std::string got = InChild([&] {
+        if (toolButton)
+            frmMain->SaveButton->Click();
+        else
+            child->MenuSave->Click();
+        std::string report = std::to_string(modal.Messages.size()) + " message(s)";
+        for (const ShownMessage& m : modal.Messages) {
+            report += "\ntype " + std::to_string(int(m.Type)) + "\ncaption " + m.Caption + "\ntext " + m.Text;
+            for (const std::string& b : m.Buttons)
+                report += "\nbutton " + b;
+        }
+        report += child->Editor->Modified() ? "\nmodified" : "\nnot modified";
+        report += "\npath " + child->PathName;
+        return report;
+    });
+    const std::string expected = "1 message(s)\ntype " + std::to_string(int(mtError)) +
+                                 "\ncaption Tarvik\ntext Cannot create file " + path.toStdString() +
+                                 ".\nbutton OK\nmodified\npath " + path.toStdString();
+    QCOMPARE(QByteArray::fromStdString(got), QByteArray::fromStdString(expected));
+    QCOMPARE(ReadFile(path), QByteArray("old"));
+    QCOMPARE(ModeOf(path), 0444);
+    QCOMPARE(Listing(dir->path()), QStringList{"locked.txt"});
+}
+
+QTEST_MAIN(TestSaveFailures)
+#include "tst_save_failures.moc"
