@@ -316,7 +316,7 @@ int main(int argc, char** argv)
     // The children: --floors MB / --one MB, with --file PATH --dir DIR.
     if (argc == 7 && (std::strcmp(argv[1], "--floors") == 0 || std::strcmp(argv[1], "--one") == 0) &&
         std::strcmp(argv[3], "--file") == 0 && std::strcmp(argv[5], "--dir") == 0) {
-        if (argv[1][2] == 'f')
+        if (std::strcmp(argv[1], "--floors") == 0)
             return bench::RunFloors(argv[4], argv[6]);
         return bench::RunSession(argv[4], argv[6], std::strtod(argv[2], nullptr), argv[0]);
     }

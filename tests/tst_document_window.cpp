@@ -586,14 +586,17 @@ void TestDocumentWindow::exitAsksEachDocument_data()
     QTest::addColumn<QStringList>("presses");
     QTest::addColumn<QStringList>("asked"); // documents, in the order asked
     QTest::addColumn<bool>("terminated");
+    QTest::addColumn<bool>("savedB");
 
-    QTest::newRow("Cancel at the first: both kept") << QStringList{"Cancel"} << QStringList{"b.txt"} << false;
+    QTest::newRow("Cancel at the first: both kept")
+        << QStringList{"Cancel"} << QStringList{"b.txt"} << false << false;
     QTest::newRow("No, then Cancel at the second: both kept")
-        << QStringList{"&No", "Cancel"} << QStringList{"b.txt", "a.txt"} << false;
-    QTest::newRow("Escape at the second: both kept")
-        << QStringList{"&No", ""} << QStringList{"b.txt", "a.txt"} << false;
+        << QStringList{"&No", "Cancel"} << QStringList{"b.txt", "a.txt"} << false << false;
+    QTest::newRow("Yes saves the first, Escape at the second: both kept")
+        << QStringList{"&Yes", ""} << QStringList{"b.txt", "a.txt"} << false << true;
     // Keep this row last: the program stays ended.
-    QTest::newRow("No to both: program ends") << QStringList{"&No", "&No"} << QStringList{"b.txt", "a.txt"} << true;
+    QTest::newRow("No to both: program ends")
+        << QStringList{"&No", "&No"} << QStringList{"b.txt", "a.txt"} << true << false;
 }
 
 void TestDocumentWindow::exitAsksEachDocument()
@@ -601,6 +604,7 @@ void TestDocumentWindow::exitAsksEachDocument()
     QFETCH(QStringList, presses);
     QFETCH(QStringList, asked);
     QFETCH(bool, terminated);
+    QFETCH(bool, savedB);
     QVERIFY(!Application->Terminated());
 
     QVERIFY(WriteFile(dir.filePath("a.txt"), "a"));
@@ -622,12 +626,13 @@ void TestDocumentWindow::exitAsksEachDocument()
                       "Save changes to " + dir.filePath(asked[i]).toStdString() + "?", kYesNoCancel, 0, 2);
     QCOMPARE(Application->Terminated(), terminated);
     QCOMPARE(ReadFile(dir.filePath("a.txt")), QByteArray("a"));
-    QCOMPARE(ReadFile(dir.filePath("b.txt")), QByteArray("b"));
+    QCOMPARE(ReadFile(dir.filePath("b.txt")), QByteArray(savedB ? "edited b" : "b"));
     if (!terminated) {
         Flush();
         QVERIFY(!aliveA.expired() && !aliveB.expired());
         QCOMPARE(frmMain->MDIChildCount(), 2);
-        QVERIFY(a->Editor->Modified() && b->Editor->Modified());
+        QVERIFY(a->Editor->Modified());
+        QCOMPARE(b->Editor->Modified(), !savedB);
         QCOMPARE(Active(), b);
         QVERIFY(!frmMain->Released());
     } else {

@@ -11,6 +11,8 @@
 #include <QClipboard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <fstream>
 
 namespace {
@@ -196,6 +198,47 @@ private slots:
         const int col = w->Editor->SelStart() - w->Editor->LineIndex(line);
         QCOMPARE(Panel(0), "Line " + std::to_string(line + 1) + "    Col " + std::to_string(col + 1));
         QVERIFY(col < 200);
+    }
+
+    void wrappedLineNumbersMatchTheLayout_data()
+    {
+        QTest::addColumn<int>("windowWidth");
+        QTest::newRow("wide") << 800;
+        QTest::newRow("narrow: most lines wrap") << 300;
+        QTest::newRow("very narrow: words break anywhere") << 90;
+    }
+
+    // The line counts kept for blocks not yet laid out must be the layout's own.
+    void wrappedLineNumbersMatchTheLayout()
+    {
+        QFETCH(int, windowWidth);
+        TfrmEdit* w = NewDocument();
+        frmMain->Host().frame->show();
+        w->Host().sub->resize(windowWidth, 400);
+        w->MenuWordWrapClick(nullptr);
+        QStringList lines;
+        for (int i = 0; i < 400; ++i)
+            lines << QString("w%1 ").arg(i).repeated(i % 37) + (i % 5 == 0 ? "\t\tx" : "") +
+                         (i % 7 == 0 ? QString::fromUtf8("\xC3\xA9\xE2\x82\xAC") : QString()) +
+                         (i % 3 == 0 ? "<a href=\"http://example.com/a-b/c.asp?x=1&y=2\">link, (text); done!</a>" : "") +
+                         (i % 11 == 0 ? QString("x").repeated(i) : QString());
+        w->Editor->Widget()->setPlainText(lines.join('\n'));
+        w->Editor->SetSelStart(w->Editor->GetTextLen());
+        const int line = w->Editor->LineFromChar(-1);
+        const int lineStart = w->Editor->LineIndex(line);
+        QTextDocument* doc = w->Editor->Widget()->document();
+        int expected = 0;
+        for (QTextBlock b = doc->firstBlock(); b.isValid() && b != doc->lastBlock(); b = b.next()) {
+            const int kept = b.lineCount();
+            doc->documentLayout()->blockBoundingRect(b);
+            QVERIFY2(kept == b.layout()->lineCount(), qPrintable(QString("block %1: %2").arg(b.blockNumber()).arg(b.text())));
+            expected += b.layout()->lineCount();
+        }
+        const QTextBlock last = doc->lastBlock();
+        doc->documentLayout()->blockBoundingRect(last);
+        const QTextLine caretLine = last.layout()->lineForTextPosition(last.length() - 1);
+        QCOMPARE(line, expected + caretLine.lineNumber());
+        QCOMPARE(lineStart, w->Editor->GetTextLen() - int(lines.last().size()) + caretLine.textStart());
     }
 
     void shortCuts_data()

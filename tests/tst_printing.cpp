@@ -63,6 +63,7 @@ private slots:
     void printsEveryLine_data();
     void printsEveryLine();
     void longDocumentTakesPages();
+    void longLineWraps();
     void cancelledDialogPrintsNothing();
 
 private:
@@ -180,12 +181,26 @@ void TestPrinting::longDocumentTakesPages()
 
     const QByteArray info = Run("pdfinfo", {pdf});
     QVERIFY2(InfoField(info, "Pages").toInt() > 1, qPrintable(InfoField(info, "Pages")));
-    // Each line once and whole, none lost or cut where a page ends.
+    // Expected: each line once, none lost where a page ends.
+    // Buggy: the line that starts a page was also in the page before it, hidden by the clip.
     QStringList printed = PrintedLines(text);
     for (QString& line : printed)
         line = line.trimmed();
-    for (const QString& l : printed) if (!l.startsWith("Line number")) qDebug() << l;
     QCOMPARE(printed, lines);
+}
+
+void TestPrinting::longLineWraps()
+{
+    QStringList words;
+    for (int i = 1; i <= 150; ++i)
+        words << QStringLiteral("w%1").arg(i, 3, 10, QChar(u'0'));
+    TfrmEdit* child = Document(false, words.join(u' ').toLatin1());
+    const QByteArray text = PrintToPdf(child);
+    QVERIFY2(!text.isNull(), "no PDF was printed");
+
+    // Nothing runs off the right edge: every word on paper, over several lines.
+    QVERIFY(PrintedLines(text).size() > 1);
+    QCOMPARE(QString::fromUtf8(text).simplified(), words.join(u' '));
 }
 
 void TestPrinting::cancelledDialogPrintsNothing()

@@ -130,6 +130,8 @@ private slots:
     void permissions();
     void cannotCreate_data();
     void cannotCreate();
+    void longestNames_data();
+    void longestNames();
     void symbolicLinks_data();
     void symbolicLinks();
     void modesKept_data();
@@ -250,7 +252,7 @@ void TestSaveFailures::permissions()
     QCOMPARE(::chmod(Native(folder).constData(), mode_t(folderMode)), 0);
 
     const std::string got = InChild([&] { return Save(path, "new"); });
-    QCOMPARE(got, saved ? std::string("saved") : "EFCreateError: Cannot create file " + path.toStdString());
+    QCOMPARE(QByteArray::fromStdString(got), saved ? QByteArray("saved") : "EFCreateError: Cannot create file " + Native(path));
 
     QCOMPARE(ReadFile(path), QByteArray(saved ? "new" : fileMode >= 0 ? "old" : "<missing>"));
     if (fileMode >= 0)
@@ -266,6 +268,9 @@ void TestSaveFailures::cannotCreate_data()
     QTest::newRow("a folder") << "folder";
     QTest::newRow("a named pipe") << "fifo";
     QTest::newRow("empty path") << "empty";
+    // Expected: refused, both links kept.
+    // Buggy: the link was replaced by a regular file holding the text.
+    QTest::newRow("symbolic link loop") << "loop";
 }
 
 void TestSaveFailures::cannotCreate()
@@ -279,10 +284,48 @@ void TestSaveFailures::cannotCreate()
         QVERIFY(QDir().mkpath(path = dir->filePath("doc.txt")));
     else if (kind == "fifo")
         QCOMPARE(::mkfifo(Native(path = dir->filePath("doc.txt")).constData(), 0644), 0);
+    else if (kind == "loop") {
+        QCOMPARE(::symlink("b.txt", Native(path = dir->filePath("a.txt")).constData()), 0);
+        QCOMPARE(::symlink("a.txt", Native(dir->filePath("b.txt")).constData()), 0);
+    }
     const QStringList before = Listing(dir->path());
 
-    QCOMPARE(Save(path, "new"), "EFCreateError: Cannot create file " + path.toStdString());
+    QCOMPARE(QByteArray::fromStdString(Save(path, "new")), "EFCreateError: Cannot create file " + Native(path));
     QCOMPARE(Listing(dir->path()), before);
+    for (const QString& name : before)
+        if (kind == "loop")
+            QVERIFY2(QFileInfo(dir->filePath(name)).isSymLink(), qPrintable(name));
+}
+
+void TestSaveFailures::longestNames_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("exists");
+
+    // Expected: any name the file system takes can be saved.
+    // Buggy: names over 247 bytes failed, the temporary file's name being too long.
+    QTest::newRow("200 bytes, new") << 200 << false;
+    QTest::newRow("248 bytes, new") << 248 << false;
+    QTest::newRow("255 bytes, new") << 255 << false;
+    QTest::newRow("255 bytes, old") << 255 << true;
+}
+
+void TestSaveFailures::longestNames()
+{
+    QFETCH(int, length);
+    QFETCH(bool, exists);
+
+    const QString name = QString(length - 4, u'n') + ".txt";
+    const QString path = dir->filePath(name);
+    if (exists) {
+        QVERIFY(WriteFile(path, "old"));
+        QCOMPARE(::chmod(Native(path).constData(), 0640), 0);
+    }
+    QCOMPARE(QByteArray::fromStdString(Save(path, "new")), QByteArray("saved"));
+    QCOMPARE(ReadFile(path), QByteArray("new"));
+    if (exists)
+        QCOMPARE(ModeOf(path), 0640);
+    QCOMPARE(Listing(dir->path()), QStringList{name});
 }
 
 void TestSaveFailures::symbolicLinks_data()
@@ -320,7 +363,7 @@ void TestSaveFailures::symbolicLinks()
     QCOMPARE(::symlink(Native(points).constData(), Native(linkPath).constData()), 0);
     const QStringList before = Listing(dir->path()), beforeOther = Listing(dir->filePath("other"));
 
-    QCOMPARE(Save(linkPath, "new"), std::string("saved"));
+    QCOMPARE(QByteArray::fromStdString(Save(linkPath, "new")), QByteArray("saved"));
 
     QVERIFY(QFileInfo(linkPath).isSymLink());
     char held[4096] = {};
@@ -366,7 +409,7 @@ void TestSaveFailures::modesKept()
     const std::string got = Save(path, "new");
     ::umask(previous);
 
-    QCOMPARE(got, std::string("saved"));
+    QCOMPARE(QByteArray::fromStdString(got), QByteArray("saved"));
     QCOMPARE(ReadFile(path), QByteArray("new"));
     QCOMPARE(ModeOf(path), expected);
     QCOMPARE(Listing(dir->path()), QStringList{"doc.txt"});
@@ -380,7 +423,7 @@ void TestSaveFailures::ownerKept()
     QVERIFY(WriteFile(path, "old"));
     QCOMPARE(::chown(Native(path).constData(), kNobody, kNobody), 0);
 
-    QCOMPARE(Save(path, "new"), std::string("saved"));
+    QCOMPARE(QByteArray::fromStdString(Save(path, "new")), QByteArray("saved"));
     struct stat info {};
     QCOMPARE(::stat(Native(path).constData(), &info), 0);
     QCOMPARE(info.st_uid, kNobody);

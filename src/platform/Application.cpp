@@ -41,6 +41,7 @@ bool TApplication::Initialize(int argc, char** argv)
         qtArgv[0] = argv[0];
         new QApplication(qtArgc, qtArgv);
     }
+    QGuiApplication::setDesktopFileName(QStringLiteral("tarvik"));
     return true;
 }
 

@@ -87,14 +87,20 @@ QString FileToText(std::string_view bytes)
 
 std::string TextToCrLf(QStringView text)
 {
-    std::string bytes;
-    bytes.reserve(size_t(text.size()) + size_t(text.size()) / 32);
-    for (QChar c : text) {
-        if (IsBlockSeparator(c.unicode())) {
-            bytes += '\r';
-            bytes += '\n';
+    const char16_t* begin = reinterpret_cast<const char16_t*>(text.data());
+    const char16_t* end = begin + text.size();
+    const size_t breaks = size_t(std::count_if(begin, end, IsBlockSeparator));
+    std::string bytes(size_t(text.size()) + breaks, '\0');
+    char* out = bytes.data();
+    for (const char16_t* at = begin; at != end; ++at) {
+        const char16_t c = *at;
+        if (c < 0x80 && c != u'\n') {
+            *out++ = char(c);
+        } else if (IsBlockSeparator(c)) {
+            *out++ = '\r';
+            *out++ = '\n';
         } else {
-            bytes += CharToByte(c);
+            *out++ = CharToByte(QChar(c));
         }
     }
     return bytes;

@@ -246,6 +246,7 @@ TImage::TImage(TForm* owner, const AnsiString& name, int left, int top, int widt
     auto* label = static_cast<QLabel*>(Widget());
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setScaledContents(false);
+    label->setAccessibleName(NameOf(name));
 }
 
 void TImage::SetPicture(TPicture picture)
@@ -275,4 +276,5 @@ void TImage::FitPicture()
 TBevel::TBevel(TForm* owner, const AnsiString& name, int left, int top, int width, int height)
     : TControl(owner, name, new RuleWidget, left, top, width, height)
 {
+    Widget()->setAccessibleName(NameOf(name));
 }

@@ -13,7 +13,9 @@
 #include <QMimeData>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QTextBoundaryFinder>
 #include <QUrl>
+#include <cmath>
 
 namespace {
 
@@ -76,6 +78,8 @@ EditorWidget::EditorWidget(TRichEdit& edit) : edit_(edit)
     p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Base));
     p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::Text));
     setPalette(p);
+    connect(document(), &QTextDocument::contentsChange, this,
+            [this](int from, int, int added) { CountWrappedLines(from, added); });
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &EditorWidget::SelectionMaybeChanged);
     connect(this, &QPlainTextEdit::selectionChanged, this, &EditorWidget::SelectionMaybeChanged);
 }
@@ -114,8 +118,104 @@ void EditorWidget::SetWrapping(bool wrap)
 {
     layout_->wrapping = wrap;
     setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth : QPlainTextEdit::NoWrap);
+    CountWrappedLines(0, document()->characterCount());
     layout_->requestUpdate();
     viewport()->update();
+}
+
+void EditorWidget::resizeEvent(QResizeEvent* event)
+{
+    const qreal width = qreal(viewport()->width());
+    QPlainTextEdit::resizeEvent(event);
+    // A new width lays every block out anew, and the plain layout then counts each as one line.
+    if (layout_->wrapping && !qFuzzyCompare(width, qreal(viewport()->width())))
+        CountWrappedLines(0, document()->characterCount());
+}
+
+namespace {
+
+// The lines a block takes when wrapped at word boundaries (or anywhere, for a word longer than
+// a line), for text of printable ASCII in a fixed-pitch font: the layout's own rule, worked out
+// from the break opportunities without shaping. -1 when that cannot be told for sure (other
+// characters, tabs, or a line that fits within a pixel), so the layout must measure.
+int WrappedLineCount(const QString& text, qreal width, qreal advance)
+{
+    constexpr qreal kMargin = 1.0;
+    int length = 0;
+    for (QChar c : text) {
+        if (c.unicode() < 0x20 || c.unicode() >= 0x7F)
+            return -1;
+        ++length;
+    }
+    if (length * advance <= width - kMargin)
+        return 1;
+    const int perLine = int(std::floor(width / advance));
+    if (perLine < 1 || std::abs(perLine * advance - width) < kMargin)
+        return -1;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    int lines = 1;
+    qreal x = 0;
+    int from = 0;
+    while (from < length) {
+        int to = int(breaks.toNextBoundary());
+        if (to <= from)
+            to = length;
+        int word = to - from;
+        int spaces = 0;
+        while (word > 0 && text.at(from + word - 1) == u' ') {
+            --word;
+            ++spaces;
+        }
+        const qreal wordWidth = word * advance;
+        if (x > 0 && std::abs(x + wordWidth - width) < kMargin)
+            return -1;
+        if (x > 0 && x + wordWidth > width) {
+            ++lines;
+            x = 0;
+        }
+        if (wordWidth > width) {
+            lines += (word - 1) / perLine;
+            x = (word - (word - 1) / perLine * perLine) * advance;
+        } else {
+            x += wordWidth;
+        }
+        x += spaces * advance;
+        from = to;
+    }
+    return lines;
+}
+
+} // namespace
+
+void EditorWidget::CountWrappedLines(int from, int charsAdded)
+{
+    if (!layout_->wrapping)
+        return;
+    QTextDocument* doc = document();
+    const qreal textWidth = qreal(viewport()->width());
+    const qreal width = (textWidth > 0 ? textWidth : qreal(INT_MAX)) - 2 * doc->documentMargin();
+    const QFontMetricsF metrics(font());
+    const qreal advance = metrics.horizontalAdvance(QLatin1Char('x'));
+    const QTextBlock last = doc->findBlock(std::min(from + charsAdded, doc->characterCount() - 1));
+    bool changed = false;
+    for (QTextBlock b = doc->findBlock(from); b.isValid(); b = b.next()) {
+        if (!b.layout() || b.layout()->lineCount() == 0) {
+            const int lines = WrappedLineCount(b.text(), width, advance);
+            if (lines > 0) {
+                if (b.lineCount() != lines) {
+                    b.setLineCount(lines);
+                    changed = true;
+                }
+            } else {
+                layout_->blockBoundingRect(b);
+                changed = true;
+            }
+        }
+        if (b == last)
+            break;
+    }
+    if (changed)
+        emit layout_->documentSizeChanged(layout_->documentSize());
 }
 
 void EditorWidget::SelectionMaybeChanged()

@@ -27,9 +27,13 @@ public:
     void SelectionMaybeChanged();
     // Stops reporting events: the program side is going away.
     void Detach() { detached_ = true; }
+    // While wrapping, every block's line count is kept known, so that finding the screen line
+    // of a position never lays out the text above it.
+    void CountWrappedLines(int from, int charsAdded);
 
 protected:
     bool event(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

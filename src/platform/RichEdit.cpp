@@ -165,12 +165,9 @@ int TRichEdit::LineFromChar(int charIndex) const
     const QTextBlock block = doc->findBlock(position);
     if (!widget_->Wrapping())
         return block.blockNumber();
-    int line = 0;
-    for (QTextBlock b = doc->firstBlock(); b.isValid() && b != block; b = b.next())
-        line += LinesOf(b, doc);
     LinesOf(block, doc);
     const QTextLine textLine = block.layout()->lineForTextPosition(position - block.position());
-    return line + (textLine.isValid() ? textLine.lineNumber() : 0);
+    return block.firstLineNumber() + (textLine.isValid() ? textLine.lineNumber() : 0);
 }
 
 int TRichEdit::LineIndex(int line) const
@@ -180,13 +177,12 @@ int TRichEdit::LineIndex(int line) const
         const QTextBlock block = doc->findBlockByNumber(line);
         return block.isValid() ? block.position() + block.blockNumber() : -1;
     }
-    for (QTextBlock b = doc->firstBlock(); b.isValid(); b = b.next()) {
-        const int lines = LinesOf(b, doc);
-        if (line < lines)
-            return b.position() + b.blockNumber() + b.layout()->lineAt(line).textStart();
-        line -= lines;
-    }
-    return -1;
+    const QTextBlock block = doc->findBlockByLineNumber(line);
+    if (!block.isValid())
+        return -1;
+    const int lines = LinesOf(block, doc);
+    const int inBlock = std::clamp(line - block.firstLineNumber(), 0, lines - 1);
+    return block.position() + block.blockNumber() + block.layout()->lineAt(inBlock).textStart();
 }
 
 void TRichEdit::ScrollCaret() { widget_->ensureCursorVisible(); }

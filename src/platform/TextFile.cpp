@@ -32,6 +32,9 @@ private:
     int fd_;
 };
 
+// Leaves room for the leading dot and the ".XXXXXX" within a 255-byte name.
+constexpr size_t kTempStemLength = 200;
+
 bool ValidPath(const AnsiString& path) { return !path.empty() && path.find('\0') == AnsiString::npos; }
 
 // The file a save really writes: a symbolic link is followed to its (possibly missing) target.
@@ -136,12 +139,16 @@ void WriteWholeFile(const AnsiString& path, const std::string& bytes)
 
     struct stat old {};
     const bool exists = ::stat(target.c_str(), &old) == 0;
+    // Only a file that is not there yet may be created; a link loop must not be replaced.
+    if (!exists && errno != ENOENT)
+        throw EFCreateError(Format("Cannot create file %s", path));
     if (exists && !S_ISREG(old.st_mode))
         throw EFCreateError(Format("Cannot create file %s", path));
     if (exists && ::access(target.c_str(), W_OK) != 0)
         throw EFCreateError(Format("Cannot create file %s", path));
 
-    AnsiString temp = folder + "/." + BaseNameOf(target) + ".XXXXXX";
+    // The temporary name must fit where the longest file name does.
+    AnsiString temp = folder + "/." + BaseNameOf(target).substr(0, kTempStemLength) + ".XXXXXX";
     FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
     if (fd.get() < 0) {
         // A writable file in a folder we may not create files in can still be saved in place.

@@ -1,0 +1,254 @@
+// What an assistive technology reads off the windows: every form, menu item, tool button,
+// status panel and dialog control has a name, the tool buttons their hints as descriptions,
+// and the editor gives out the document's text.
+#include "forms/MDIEdit.h"
+#include "forms/MDIFrame.h"
+#include "platform/Application.h"
+#include "platform/FormHost.h"
+#include "testsupport/ScriptedModal.h"
+
+#include <QAccessible>
+#include <QDialog>
+#include <QLabel>
+#include <QMainWindow>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QStatusBar>
+#include <QToolButton>
+#include <QtTest>
+
+namespace {
+
+QString NameOf(QObject* object)
+{
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(object);
+    return a ? a->text(QAccessible::Name) : QString();
+}
+
+// "role 'Name' (objectName)" for each accessible below root, including root.
+void Describe(QAccessibleInterface* a, QStringList& out)
+{
+    QObject* object = a->object();
+    out << QStringLiteral("%1 '%2' (%3)")
+               .arg(int(a->role()))
+               .arg(a->text(QAccessible::Name), object ? object->objectName() : QString());
+    for (int i = 0; i < a->childCount(); ++i)
+        if (QAccessibleInterface* child = a->child(i))
+            Describe(child, out);
+}
+
+// The accessibles below root that have no name.
+QStringList Unnamed(QWidget* root)
+{
+    QStringList all;
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(root);
+    if (!a)
+        return {QStringLiteral("no accessible interface for ") + root->objectName()};
+    Describe(a, all);
+    QStringList unnamed;
+    for (const QString& line : all)
+        if (line.contains(QLatin1String(" '' ")))
+            unnamed << line;
+    return unnamed;
+}
+
+TfrmEdit* Active() { return static_cast<TfrmEdit*>(frmMain->ActiveMDIChild()); }
+
+QMainWindow* Frame() { return frmMain->Host().frame; }
+
+} // namespace
+
+class TestAccessibility : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void windowsAreNamed();
+    void toolButtonsAreNamedAndDescribed();
+    void statusPanelsReadTheirText();
+    void editorGivesItsText();
+    void menuItemsAreNamed();
+    void findDialogControlsAreNamed_data();
+    void findDialogControlsAreNamed();
+    void aboutBoxControlsAreNamed();
+
+private:
+    ScriptedModal modal;
+};
+
+void TestAccessibility::init()
+{
+    Application->SetArguments({"tarvik"});
+    Application->SetTitle("Tarvik");
+    Application->CreateForm(frmMain);
+    frmMain->Show();
+    frmMain->MenuNewClick(nullptr);
+    QVERIFY(Active());
+}
+
+void TestAccessibility::cleanup()
+{
+    delete frmMain;
+    frmMain = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    modal.OnModalForm = nullptr;
+}
+
+void TestAccessibility::windowsAreNamed()
+{
+    QCOMPARE(NameOf(Frame()), QStringLiteral("The Geat Tarvik"));
+    const auto subs = Frame()->findChildren<QMdiSubWindow*>();
+    QCOMPARE(subs.size(), 1);
+    QCOMPARE(NameOf(subs.front()), QStringLiteral("Untitled"));
+}
+
+void TestAccessibility::toolButtonsAreNamedAndDescribed()
+{
+    QStringList descriptions;
+    for (QToolButton* button : Frame()->findChildren<QToolButton*>()) {
+        // Qt's own overflow arrow, shown only when the bar is too narrow.
+        if (button->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(button);
+        QVERIFY(a);
+        QVERIFY2(!a->text(QAccessible::Name).isEmpty(), qPrintable(button->objectName()));
+        QCOMPARE(a->text(QAccessible::Description), button->toolTip());
+        descriptions << a->text(QAccessible::Description);
+    }
+    QCOMPARE(descriptions, (QStringList{"New Document", "Open Document", "Save Document", "Print Document", "Cut",
+                                        "Copy", "Paste", "Undo"}));
+}
+
+void TestAccessibility::statusPanelsReadTheirText()
+{
+    auto* bar = Frame()->findChild<QStatusBar*>(QStringLiteral("StatusBar"));
+    QVERIFY(bar);
+    QAccessibleInterface* barAccess = QAccessible::queryAccessibleInterface(bar);
+    QVERIFY(barAccess);
+    QStringList reached;
+    for (int i = 0; i < barAccess->childCount(); ++i)
+        if (qobject_cast<QLabel*>(barAccess->child(i)->object()))
+            reached << barAccess->child(i)->text(QAccessible::Name);
+    const QStringList shown{QString::fromStdString(frmMain->StatusBar->Panels(0)->Text()),
+                            QString::fromStdString(frmMain->StatusBar->Panels(1)->Text())};
+    QCOMPARE(reached, shown);
+    for (const QString& text : reached)
+        QVERIFY(!text.isEmpty());
+}
+
+void TestAccessibility::editorGivesItsText()
+{
+    // Windows-1252 é, and a line break as the file has it.
+    Active()->Editor->SetSelTextBuf("<p>caf\xe9</p>\r\n<% Response.Write(1) %>");
+    auto* editor = Frame()->findChild<QPlainTextEdit*>(QStringLiteral("Editor"));
+    QVERIFY(editor);
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(editor);
+    QVERIFY(a);
+    QCOMPARE(a->role(), QAccessible::EditableText);
+    QCOMPARE(a->text(QAccessible::Name), QStringLiteral("Editor"));
+    QAccessibleTextInterface* text = a->textInterface();
+    QVERIFY(text);
+    const QString expected = QStringLiteral("<p>caf\u00e9</p>\n<% Response.Write(1) %>");
+    QCOMPARE(text->characterCount(), int(expected.size()));
+    QCOMPARE(text->text(0, text->characterCount()), expected);
+}
+
+void TestAccessibility::menuItemsAreNamed()
+{
+    QStringList missing;
+    QStringList menus;
+    const auto walk = [&](auto&& self, QMenu* menu) -> void {
+        // The Window menu lists the documents as it opens.
+        emit menu->aboutToShow();
+        QAccessibleInterface* a = QAccessible::queryAccessibleInterface(menu);
+        QVERIFY(a);
+        const auto actions = menu->actions();
+        QCOMPARE(a->childCount(), int(actions.size()));
+        for (int i = 0; i < a->childCount(); ++i) {
+            QAction* action = actions.at(i);
+            if (action->isSeparator())
+                continue;
+            if (action->text().isEmpty() || a->child(i)->text(QAccessible::Name).isEmpty())
+                missing << menu->objectName() + u'/' + action->objectName();
+            if (action->menu())
+                self(self, action->menu());
+        }
+    };
+    QMenuBar* bar = Frame()->menuBar();
+    QAccessibleInterface* barAccess = QAccessible::queryAccessibleInterface(bar);
+    QVERIFY(barAccess);
+    QCOMPARE(barAccess->childCount(), int(bar->actions().size()));
+    for (int i = 0; i < barAccess->childCount(); ++i) {
+        QAction* action = bar->actions().at(i);
+        menus << barAccess->child(i)->text(QAccessible::Name);
+        QVERIFY(action->menu());
+        walk(walk, action->menu());
+    }
+    QCOMPARE(menus, (QStringList{"File", "Edit", "Search", "Character", "Window", "Help"}));
+    QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u", ")));
+    // The document list that the Window menu just added is read out too.
+    const auto windowActions = frmMain->WindowMenu->Menu()->actions();
+    QVERIFY(std::any_of(windowActions.begin(), windowActions.end(), [](QAction* a) {
+        return a->text() == QLatin1String("&1 Untitled");
+    }));
+}
+
+void TestAccessibility::findDialogControlsAreNamed_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<QStringList>("controls");
+    QTest::newRow("Find") << false
+                          << QStringList{"FindWhat=Find what", "WholeWord=Match whole word only",
+                                         "MatchCase=Match case", "Direction=Direction", "Up=Up", "Down=Down",
+                                         "FindNext=Find Next", "Cancel=Cancel"};
+    QTest::newRow("Replace") << true
+                             << QStringList{"FindWhat=Find what", "ReplaceWith=Replace with",
+                                            "WholeWord=Match whole word only", "MatchCase=Match case",
+                                            "FindNext=Find Next", "Replace=Replace", "ReplaceAll=Replace All",
+                                            "Cancel=Cancel"};
+}
+
+void TestAccessibility::findDialogControlsAreNamed()
+{
+    QFETCH(bool, replace);
+    QFETCH(QStringList, controls);
+    TFindDialog* dialog = replace ? Active()->ReplaceDialog : Active()->FindDialog;
+    QVERIFY(dialog->Execute());
+    auto* window = Frame()->findChild<QDialog*>(QString::fromStdString(dialog->Name));
+    QVERIFY(window);
+    QVERIFY(window->isVisible());
+    QCOMPARE(NameOf(window), replace ? QStringLiteral("Replace") : QStringLiteral("Find"));
+    for (const QString& control : controls) {
+        const QString objectName = control.section(u'=', 0, 0);
+        QWidget* widget = window->findChild<QWidget*>(objectName);
+        QVERIFY2(widget, qPrintable(objectName));
+        QCOMPARE(NameOf(widget), control.section(u'=', 1));
+    }
+    const QStringList unnamed = Unnamed(window);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", ")));
+}
+
+void TestAccessibility::aboutBoxControlsAreNamed()
+{
+    QStringList unnamed;
+    QString caption;
+    int controls = 0;
+    modal.OnModalForm = [&](TForm& form) {
+        QWidget* window = form.ClientWidget();
+        caption = NameOf(window);
+        controls = int(window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size());
+        unnamed = Unnamed(window);
+        form.SetModalResult(mrCancel);
+    };
+    frmMain->MenuAboutClick(nullptr);
+    QCOMPARE(caption, QStringLiteral("About Tarvik"));
+    QVERIFY(controls > 0);
+    QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u", ")));
+}
+
+QTEST_MAIN(TestAccessibility)
+#include "tst_accessibility.moc"

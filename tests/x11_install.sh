@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and checks what a desktop gets: the program, a
+# desktop entry that desktop-file-validate accepts, and the icon at each size the entry's Icon
+# name is looked up in. Then starts the installed program the way a launcher does, from the
+# entry's Exec line with two files for %F, and checks that the frame comes up as the window
+# the entry names (StartupWMClass). The frame is shown only once every file has opened.
+# Usage: x11_install.sh /path/to/build/tarvik      (exit 77: skipped)
+set -u
+
+tarvik=${1:?usage: $0 /path/to/build/tarvik}
+for tool in desktop-file-validate xvfb-run xdotool; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIP: $tool is not installed"
+        exit 77
+    fi
+done
+build=$(cd "$(dirname "$tarvik")" && pwd)
+if [ ! -f "$build/cmake_install.cmake" ]; then
+    echo "FAIL: $build is not a configured build folder"
+    exit 1
+fi
+cmake_command=$(sed -n 's/^CMAKE_COMMAND:INTERNAL=//p' "$build/CMakeCache.txt")
+[ -x "$cmake_command" ] || cmake_command=cmake
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+status=0
+fail() {
+    echo "FAIL: $*"
+    status=1
+}
+
+# An install writes its list of files into the build folder: keep the user's own.
+manifest=$build/install_manifest.txt
+[ -f "$manifest" ] && cp -p "$manifest" "$work/manifest"
+"$cmake_command" --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1
+installed=$?
+if [ -f "$work/manifest" ]; then cp -p "$work/manifest" "$manifest"; else rm -f "$manifest"; fi
+if [ $installed -ne 0 ]; then
+    echo "FAIL: cmake --install $build --prefix $prefix exited with $installed:"
+    cat "$work/install.log"
+    exit 1
+fi
+echo "ok: installed into a temporary prefix"
+
+if [ -x "$prefix/bin/tarvik" ]; then
+    echo "ok: bin/tarvik"
+else
+    fail "bin/tarvik is missing or not executable"
+fi
+
+# The width and height a PNG file's header gives, as "WxH".
+png_size() {
+    [ "$(od -An -tx1 -N8 "$1" | tr -d ' \n')" = 89504e470d0a1a0a ] || return 1
+    local w h
+    w=$(od -An -tu1 -j16 -N4 "$1" | awk '{print $1*16777216 + $2*65536 + $3*256 + $4}')
+    h=$(od -An -tu1 -j20 -N4 "$1" | awk '{print $1*16777216 + $2*65536 + $3*256 + $4}')
+    echo "${w}x${h}"
+}
+for size in 32 64 128 256; do
+    icon=$prefix/share/icons/hicolor/${size}x${size}/apps/tarvik.png
+    if [ ! -f "$icon" ]; then
+        fail "share/icons/hicolor/${size}x${size}/apps/tarvik.png is missing"
+    elif [ "$(png_size "$icon")" != "${size}x${size}" ]; then
+        fail "hicolor/${size}x${size}/apps/tarvik.png is not a ${size}x${size} PNG: $(png_size "$icon" || echo 'not a PNG')"
+    else
+        echo "ok: hicolor/${size}x${size}/apps/tarvik.png, a ${size}x${size} PNG"
+    fi
+done
+
+entry=$prefix/share/applications/tarvik.desktop
+if [ ! -f "$entry" ]; then
+    fail "share/applications/tarvik.desktop is missing"
+    exit 1
+fi
+if desktop-file-validate "$entry" >"$work/validate.log" 2>&1; then
+    echo "ok: desktop-file-validate accepts share/applications/tarvik.desktop"
+else
+    fail "desktop-file-validate rejects share/applications/tarvik.desktop:"
+    cat "$work/validate.log"
+fi
+key() { sed -n "s/^$1=//p" "$entry" | head -n 1; }
+for pair in "Name=Tarvik" "Type=Application" "Icon=tarvik" "Terminal=false" "Exec=tarvik %F"; do
+    if [ "$(key "${pair%%=*}")" = "${pair#*=}" ]; then
+        echo "ok: $pair"
+    else
+        fail "the entry has ${pair%%=*}=$(key "${pair%%=*}"), not ${pair#*=}"
+    fi
+done
+wmclass=$(key StartupWMClass)
+[ -n "$wmclass" ] || fail "the entry names no StartupWMClass"
+[ $status -eq 0 ] || exit $status
+
+# The launcher's command: the Exec line's words, %F replaced by the files, the program found
+# on PATH, absolute paths, started from elsewhere.
+mkdir -p "$work/docs" "$work/elsewhere"
+printf '<%% Response.Write("first") %%>\r\n' >"$work/docs/first page.asp"
+printf '<html><body>second</body></html>\r\n' >"$work/docs/second.htm"
+files=("$work/docs/first page.asp" "$work/docs/second.htm")
+read -r -a words <<<"$(key Exec)"
+command=()
+for word in "${words[@]}"; do
+    if [ "$word" = "%F" ]; then command+=("${files[@]}"); else command+=("$word"); fi
+done
+export PATH="$prefix/bin:$PATH"
+found=$(command -v "${command[0]}")
+if [ "$found" != "$prefix/bin/tarvik" ]; then
+    fail "Exec's ${command[0]} is found as $found, not the installed program"
+    exit 1
+fi
+echo "ok: Exec runs the installed bin/tarvik"
+
+# Runs inside xvfb-run, with DISPLAY set.
+# shellcheck disable=SC2016
+inner='
+log=$1 wmclass=$2
+shift 2
+"$@" >"$log" 2>&1 &
+pid=$!
+window=$(timeout 20 xdotool search --sync --onlyvisible --name "The Geat Tarvik" 2>/dev/null | head -n 1)
+status=0
+if [ -z "$window" ]; then
+    if kill -0 "$pid" 2>/dev/null; then
+        echo "FAIL: no window named \"The Geat Tarvik\" appeared within 20 s; shown instead:"
+        for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+            echo "  \"$(xdotool getwindowname "$w")\""
+        done
+    else
+        echo "FAIL: the installed tarvik exited before its frame window appeared"
+    fi
+    status=1
+else
+    echo "ok: the frame window \"$(xdotool getwindowname "$window")\" came up with both files opened"
+    if xdotool search --class "^$wmclass\$" 2>/dev/null | grep -qx "$window"; then
+        echo "ok: its window class is the entry'"'"'s StartupWMClass, $wmclass"
+    else
+        echo "FAIL: its window class is not the entry'"'"'s StartupWMClass, $wmclass"
+        status=1
+    fi
+fi
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+exit $status
+'
+(cd "$work/elsewhere" && xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$inner" inner \
+    "$work/tarvik.log" "$wmclass" "${command[@]}")
+status=$?
+if [ -s "$work/tarvik.log" ]; then
+    echo "--- tarvik output:"
+    cat "$work/tarvik.log"
+fi
+if [ $status -eq 0 ]; then
+    echo "PASS: the install has the program, a valid desktop entry and its icons, and starts from the entry"
+fi
+exit $status
