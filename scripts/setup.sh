@@ -2,7 +2,8 @@
 # Sourced, not run.
 
 TARVIK_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev
-  fonts-liberation fonts-dejavu-core xvfb xauth xdotool poppler-utils)
+  fonts-liberation fonts-dejavu-core xvfb xauth xdotool poppler-utils
+  desktop-file-utils dbus-daemon at-spi2-core python3-pyatspi)
 
 tarvik_install_missing() {
   local missing=()

@@ -225,9 +225,11 @@ void EditorWidget::SelectionMaybeChanged()
         return;
     lastAnchor_ = cursor.anchor();
     lastPosition_ = cursor.position();
-    if (!detached_)
+    if (!Silent())
         Raise(edit_.OnSelectionChange, &edit_);
 }
+
+bool EditorWidget::Silent() const { return detached_ || edit_.Form()->Host().destroying; }
 
 int EditorWidget::ShortCutOf(QKeyEvent* event) const
 {
@@ -239,7 +241,7 @@ int EditorWidget::ShortCutOf(QKeyEvent* event) const
 
 bool EditorWidget::event(QEvent* e)
 {
-    if (e->type() == QEvent::ShortcutOverride && !detached_) {
+    if (e->type() == QEvent::ShortcutOverride && !Silent()) {
         auto* key = static_cast<QKeyEvent*>(e);
         if (edit_.Form()->Menu && edit_.Form()->Menu->FindShortCut(ShortCutOf(key))) {
             e->accept();
@@ -251,7 +253,7 @@ bool EditorWidget::event(QEvent* e)
 
 void EditorWidget::keyPressEvent(QKeyEvent* event)
 {
-    if (detached_)
+    if (Silent())
         return QPlainTextEdit::keyPressEvent(event);
     if (edit_.Form()->DispatchShortCut(ShortCutOf(event))) {
         event->accept();
@@ -266,13 +268,13 @@ void EditorWidget::keyPressEvent(QKeyEvent* event)
 void EditorWidget::keyReleaseEvent(QKeyEvent* event)
 {
     QPlainTextEdit::keyReleaseEvent(event);
-    if (!detached_)
+    if (!Silent())
         Raise(edit_.OnKeyUp, &edit_);
 }
 
 void EditorWidget::mousePressEvent(QMouseEvent* event)
 {
-    if (!detached_)
+    if (!Silent())
         Raise(edit_.OnMouseDown, &edit_);
     QPlainTextEdit::mousePressEvent(event);
 }
@@ -280,7 +282,7 @@ void EditorWidget::mousePressEvent(QMouseEvent* event)
 void EditorWidget::focusInEvent(QFocusEvent* event)
 {
     QPlainTextEdit::focusInEvent(event);
-    if (!detached_ && event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+    if (!Silent() && event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
         Raise(edit_.OnEnter, &edit_);
 }
 

@@ -47,6 +47,8 @@ protected:
 
 private:
     int ShortCutOf(QKeyEvent* event) const;
+    // No events reach the program once its side of this editor is going away.
+    bool Silent() const;
 
     TRichEdit& edit_;
     AlignedLayout* layout_;

@@ -63,6 +63,8 @@ struct TFormHost {
     bool acceptsDrops = false;
     // Showing the frame makes Qt activate windows again: not an activation by the user.
     bool showingFrame = false;
+    // The frame's own handlers are gone: its windows end without any more events.
+    bool destroying = false;
 
     // MDI child
     QPointer<ChildWindow> sub;

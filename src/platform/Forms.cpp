@@ -151,7 +151,7 @@ void TFormHost::RebuildWindowList()
 
 void TFormHost::ChildActivated(TForm* child)
 {
-    if (!child || child == activeChild || child->Released())
+    if (destroying || !child || child == activeChild || child->Released())
         return;
     activeChild = child;
     MergeMenus();
@@ -162,7 +162,7 @@ void TFormHost::ChildActivated(TForm* child)
 
 void TFormHost::ActivateNextChild(TForm* leaving)
 {
-    if (activeChild != leaving)
+    if (destroying || activeChild != leaving)
         return;
     activeChild = nullptr;
     TForm* next = nullptr;
@@ -228,6 +228,9 @@ TForm::TForm(TComponent* owner, TFormStyle style)
 TForm::~TForm()
 {
     *host_->alive = false;
+    host_->destroying = true;
+    for (TForm* child : host_->children)
+        child->Host().destroying = true;
     if (TFormHost* frameHost = host_->FrameHost(); frameHost && style_ == fsMDIChild) {
         auto& list = frameHost->children;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
