@@ -23,6 +23,17 @@ enum class Goal { None, MaxRatio, MaxValue };
 inline constexpr const char* kFloorRead = "read";       // read(2) + codec::FileToText
 inline constexpr const char* kFloorWrite = "write";     // write(2) + fsync to a fresh file
 inline constexpr const char* kFloorFileSize = "bytes";  // the file's size, for memory rows
+inline constexpr const char* kFloorGrep = "grep";       // grep -b -m1 -F of the find marker
+inline constexpr const char* kFloorSed = "sed";         // sed s/~/#$/g of the replace document
+
+// The find and replace documents: the generator's text, then for Find Next one marker line at
+// the very end, and for Replace All a character the generator never writes, spread evenly.
+inline constexpr double kFindMegabytes = 100;
+inline constexpr double kReplaceMegabytes = 20;
+inline constexpr const char* kFindMarker = "ZQXJ-END-MARKER";
+inline constexpr char kReplaceChar = '~';
+inline constexpr const char* kReplaceWith = "#$";
+inline constexpr long kReplaceCount = 1'000'000;
 
 struct Row {
     std::string name;
@@ -42,5 +53,6 @@ long ProcStatusKb(const char* field);
 // Entry points of the child processes; each prints its lines on stdout.
 int RunFloors(const std::string& path, const std::string& dir);
 int RunSession(const std::string& path, const std::string& dir, double megabytes, char* argv0);
+int RunSearch(const std::string& findPath, const std::string& replacePath, const std::string& dir, char* argv0);
 
 } // namespace bench

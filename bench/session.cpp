@@ -18,12 +18,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <malloc.h>
+#include <spawn.h>
+#include <stdexcept>
 #include <fstream>
 #include <functional>
 #include <sstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace bench {
@@ -163,10 +167,18 @@ bool WriteSynced(const std::string& path, const std::string& bytes)
 // --- the editor session -----------------------------------------------------------------------
 
 // Nothing in a measured run should ask the user anything; if it does, say so and go on.
+// Only the one message a section expects (`accept`) is answered silently, with its default.
 class NoDialogs : public TModalSeam {
 public:
+    std::string accept;
+    int accepted = 0;
+
     int Message(const TMessageRequest& request) override
     {
+        if (!accept.empty() && request.Text == accept) {
+            ++accepted;
+            return request.DefaultButton;
+        }
         Note("unexpected message box: " + request.Text);
         return request.EscapeButton;
     }
@@ -407,6 +419,273 @@ int RunSession(const std::string& path, const std::string& dir, double megabytes
     s.Widget()->viewport()->removeEventFilter(&counter);
     SetModalSeam(nullptr);
     // Tearing down a large document takes long and measures nothing.
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// --- find and replace -------------------------------------------------------------------------
+
+namespace {
+
+constexpr int kToolRuns = 3;
+constexpr double kFindRatio = 2;
+constexpr double kReplaceRatio = 5;
+const char* const kReplaceFinished = "Tarvik has finished Searching your document.";
+
+struct ToolRun {
+    double ms = 0;
+    std::string output; // stdout, unless it went to a file
+    std::string failure;
+};
+
+// Runs a command as a user would from a shell, in the C locale (the editor's text is 8-bit),
+// stdout into `outPath` or else into a pipe; times it from spawning to reaping.
+ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& outPath)
+{
+    ToolRun run;
+    std::vector<char*> argv;
+    for (const std::string& a : arguments)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<std::string> environment{"LC_ALL=C"};
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "LC_ALL=", 7) != 0)
+            environment.emplace_back(*e);
+    std::vector<char*> envp;
+    for (std::string& e : environment)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    int fds[2] = {-1, -1};
+    if (outPath.empty() && ::pipe2(fds, O_CLOEXEC) != 0) {
+        run.failure = std::strerror(errno);
+        return run;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (outPath.empty())
+        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const auto start = Clock::now();
+    pid_t pid = 0;
+    const int error = ::posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (fds[1] >= 0)
+        ::close(fds[1]);
+    if (error != 0) {
+        run.failure = arguments[0] + ": " + std::strerror(error);
+        if (fds[0] >= 0)
+            ::close(fds[0]);
+        return run;
+    }
+    if (fds[0] >= 0) {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            run.output.append(buffer, size_t(n));
+        }
+        ::close(fds[0]);
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    run.ms = MsSince(start);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        run.failure = arguments[0] + " ended with status " + std::to_string(status);
+    return run;
+}
+
+// The best of kToolRuns, reported as the floor `key`; -1 when a run failed.
+double ToolFloor(const char* key, const std::vector<std::string>& arguments, const std::string& outPath,
+                 std::string& output)
+{
+    double best = -1;
+    for (int i = 0; i < kToolRuns; ++i) {
+        ToolRun run = RunTool(arguments, outPath);
+        if (!run.failure.empty()) {
+            Note(std::string(key) + " reference: " + run.failure);
+            return -1;
+        }
+        best = best < 0 ? run.ms : std::min(best, run.ms);
+        output = std::move(run.output);
+    }
+    std::printf("FLOOR\t%s\t%.6f\n", key, best);
+    std::fflush(stdout);
+    return best;
+}
+
+long long FileSize(const std::string& path)
+{
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? (long long)info.st_size : -1;
+}
+
+size_t Count(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+struct SearchSession {
+    std::string findPath;
+    std::string replacePath;
+    std::string dir;
+    NoDialogs* dialogs = nullptr;
+};
+
+// A new window from File/New with the document loaded and painted.
+TfrmEdit* OpenWindow(const std::string& path, PaintCounter& counter)
+{
+    frmMain->MenuNewClick(nullptr);
+    auto* edit = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+    if (!edit)
+        throw std::runtime_error("File/New made no window");
+    Session s;
+    s.edit = edit;
+    s.counter = &counter;
+    s.Widget()->viewport()->installEventFilter(&counter);
+    edit->LoadDocument(path);
+    edit->Editor->SetSelStart(0);
+    s.Settle();
+    s.Widget()->viewport()->removeEventFilter(&counter);
+    return edit;
+}
+
+void SettleEvents()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+// Find Next from the top to the one match, on the document's last line.
+void BenchFindNext(SearchSession& ss)
+{
+    const std::string marker = bench::kFindMarker;
+    const long long expected = FileSize(ss.findPath) - (long long)(marker.size() + 2);
+    std::printf("SIZE\t%.6f\n", double(FileSize(ss.findPath)) / (1024.0 * 1024.0));
+
+    std::string grepOutput;
+    ToolFloor(kFloorGrep, {"grep", "-b", "-m1", "-F", marker, ss.findPath}, "", grepOutput);
+    if (std::strtoll(grepOutput.c_str(), nullptr, 10) != expected || grepOutput.find(marker) == std::string::npos)
+        Note("grep did not find the marker at " + std::to_string(expected) + ": " + grepOutput.substr(0, 80));
+
+    PaintCounter counter;
+    TfrmEdit* edit = OpenWindow(ss.findPath, counter);
+    TFindDialog* dialog = edit->FindDialog;
+    dialog->Execute();
+    dialog->SetFindText(marker);
+    dialog->SetOptions(frDown);
+    SettleEvents();
+    if (!dialog->ButtonEnabled("FindNext"))
+        Note("Find Next is disabled");
+
+    const auto start = Clock::now();
+    dialog->Press("FindNext");
+    const double ms = MsSince(start);
+    Emit({"Find Next, match on the last line", ms, "ms", kFloorGrep, Goal::MaxRatio, kFindRatio});
+
+    if (edit->Editor->SelStart() != expected || edit->Editor->SelLength() != int(marker.size()))
+        Note("Find Next selected " + std::to_string(edit->Editor->SelStart()) + "+" +
+             std::to_string(edit->Editor->SelLength()) + ", not the marker at " + std::to_string(expected) + "+" +
+             std::to_string(marker.size()));
+
+    // What the product pays before it can search at all: the text as one CR LF buffer.
+    const auto copyStart = Clock::now();
+    const std::string text = edit->Editor->GetTextBuf();
+    Emit({"  for scale: Editor->GetTextBuf()", MsSince(copyStart), "ms", kFloorGrep, Goal::None, 0});
+    dialog->CloseDialog();
+    SettleEvents();
+}
+
+// Replace All of every one-character match by two characters.
+void BenchReplaceAll(SearchSession& ss)
+{
+    const std::string from(1, bench::kReplaceChar);
+    const std::string to = bench::kReplaceWith;
+    const long long bytes = FileSize(ss.replacePath);
+    std::printf("SIZE\t%.6f\n", double(bytes) / (1024.0 * 1024.0));
+
+    const std::string sedOut = ss.dir + "/sed-" + std::to_string(::getpid()) + ".htm";
+    std::string unused;
+    ToolFloor(kFloorSed, {"sed", "s/" + from + "/" + to + "/g", ss.replacePath}, sedOut, unused);
+    const long long grown = bytes + bench::kReplaceCount * (long long)(to.size() - from.size());
+    if (FileSize(sedOut) != grown)
+        Note("sed wrote " + std::to_string(FileSize(sedOut)) + " bytes, not " + std::to_string(grown));
+
+    PaintCounter counter;
+    TfrmEdit* edit = OpenWindow(ss.replacePath, counter);
+    const std::string before = edit->Editor->GetTextBuf();
+    if (Count(before, from) != size_t(bench::kReplaceCount))
+        Note("the replace document holds " + std::to_string(Count(before, from)) + " matches");
+    TReplaceDialog* dialog = edit->ReplaceDialog;
+    dialog->Execute();
+    dialog->SetFindText(from);
+    dialog->SetReplaceText(to);
+    dialog->SetOptions(frDown);
+    SettleEvents();
+    if (!dialog->ButtonEnabled("ReplaceAll"))
+        Note("Replace All is disabled");
+
+    ss.dialogs->accept = kReplaceFinished;
+    ss.dialogs->accepted = 0;
+    const auto start = Clock::now();
+    dialog->Press("ReplaceAll");
+    const double ms = MsSince(start);
+    ss.dialogs->accept.clear();
+    Emit({"Replace All, 1,000,000 x 1 -> 2 chars", ms, "ms", kFloorSed, Goal::MaxRatio, kReplaceRatio});
+    if (ss.dialogs->accepted != 1)
+        Note("Replace All showed \"" + std::string(kReplaceFinished) + "\" " + std::to_string(ss.dialogs->accepted) +
+             " times, not once");
+
+    const std::string after = edit->Editor->GetTextBuf();
+    const size_t left = Count(after, from);
+    const size_t made = Count(after, to);
+    if (left != 0 || made != size_t(bench::kReplaceCount) ||
+        (long long)after.size() != (long long)before.size() + bench::kReplaceCount)
+        Note("after Replace All: " + std::to_string(left) + " matches left, " + std::to_string(made) +
+             " replacements, length " + std::to_string(after.size()) + " (was " + std::to_string(before.size()) + ")");
+    if (after != ReadAll(sedOut))
+        Note("the text after Replace All differs from sed's output");
+    ::unlink(sedOut.c_str());
+    dialog->CloseDialog();
+    SettleEvents();
+}
+
+} // namespace
+
+int RunSearch(const std::string& findPath, const std::string& replacePath, const std::string& dir, char* argv0)
+{
+    char* args[] = {argv0, nullptr};
+    if (!Application->Initialize(1, args))
+        return 1;
+    NoDialogs noDialogs;
+    SetModalSeam(&noDialogs);
+    Application->CreateForm(frmMain);
+    Application->SetTitle("Tarvik");
+    frmMain->Show();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+
+    SearchSession ss{findPath, replacePath, dir, &noDialogs};
+    const std::pair<const char*, void (*)(SearchSession&)> sections[] = {
+        {"find next", BenchFindNext},
+        {"replace all", BenchReplaceAll},
+    };
+    for (const auto& [name, run] : sections) {
+        try {
+            run(ss);
+        } catch (const std::exception& error) {
+            Note(std::string(name) + ": " + error.what());
+        }
+    }
+    SetModalSeam(nullptr);
+    // Tearing down large documents takes long and measures nothing.
     std::fflush(stdout);
     std::_Exit(0);
 }

@@ -1,7 +1,8 @@
-// tarvik-bench [--sizes 1,10,100] [--dir DIR]
+// tarvik-bench [--sizes 1,10,100] [--dir DIR] [--search-only | --no-search]
 //
 // Generates documents of the given sizes (MB), then measures each size in fresh processes
-// (this program again, with --floors and --one) and prints every figure beside its floor.
+// (this program again, with --floors and --one), then find and replace (--search), and
+// prints every figure beside its floor.
 // A measurement, not a test: it always exits 0.
 #include "bench.h"
 
@@ -15,7 +16,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +33,8 @@ struct Options {
     std::vector<double> sizes{1, 10, 100};
     std::string dir;
     bool ownDir = true;
+    bool sizeRows = true;
+    bool search = true;
 };
 
 // --- documents --------------------------------------------------------------------------------
@@ -101,7 +106,11 @@ size_t BytesFor(double megabytes)
     return std::max(kLineBytes, bytes / kLineBytes * kLineBytes);
 }
 
-bool Generate(const std::string& path, size_t bytes)
+// Edits a chunk of whole lines in place; offset is the chunk's first byte in the file.
+using ChunkEdit = std::function<void(std::string& chunk, size_t offset)>;
+
+// The document of `bytes` bytes, each chunk passed through `edit`, then `tail`.
+bool Generate(const std::string& path, size_t bytes, const ChunkEdit& edit = {}, const std::string& tail = {})
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (!file)
@@ -114,12 +123,31 @@ bool Generate(const std::string& path, size_t bytes)
         chunk.clear();
         while (chunk.size() < (1u << 20) && written + chunk.size() < bytes)
             AppendLine(chunk, random);
+        if (edit)
+            edit(chunk, written);
         ok = std::fwrite(chunk.data(), 1, chunk.size(), file) == chunk.size();
         written += chunk.size();
     }
+    ok = ok && std::fwrite(tail.data(), 1, tail.size(), file) == tail.size();
     // On disk before anything is timed, so no save's fsync pays for this write-back.
     ok = std::fflush(file) == 0 && ::fsync(fileno(file)) == 0 && ok;
     return std::fclose(file) == 0 && ok;
+}
+
+// Overwrites `count` visible characters, evenly spaced over the whole document, with `c`.
+ChunkEdit SpreadEvenly(size_t bytes, size_t count, char c)
+{
+    const size_t visible = bytes / kLineBytes * kVisible;
+    auto next = std::make_shared<size_t>(0);
+    return [=](std::string& chunk, size_t offset) {
+        for (; *next < count; ++*next) {
+            const size_t v = size_t(uint64_t(*next) * visible / count);
+            const size_t at = v / kVisible * kLineBytes + v % kVisible;
+            if (at >= offset + chunk.size())
+                break;
+            chunk[at - offset] = c;
+        }
+    };
 }
 
 // --- child processes --------------------------------------------------------------------------
@@ -282,11 +310,57 @@ void MeasureSize(const std::string& self, const Options& options, double megabyt
     std::remove(path.c_str());
 }
 
+// Find Next and Replace All, each beside grep or sed run on the same file by the same child.
+void MeasureSearch(const std::string& self, const Options& options, std::vector<std::string>& notes)
+{
+    const std::string findPath = options.dir + "/tarvik-bench-find.htm";
+    const std::string replacePath = options.dir + "/tarvik-bench-replace.htm";
+    const size_t findBytes = BytesFor(bench::kFindMegabytes);
+    const size_t replaceBytes = BytesFor(bench::kReplaceMegabytes);
+    std::fprintf(stderr, "tarvik-bench: search: generating %zu + %zu bytes\n", findBytes, replaceBytes);
+    if (!Generate(findPath, findBytes, {}, std::string(bench::kFindMarker) + "\r\n") ||
+        !Generate(replacePath, replaceBytes, SpreadEvenly(replaceBytes, size_t(bench::kReplaceCount), bench::kReplaceChar))) {
+        PrintLine("search", "generate " + findPath + ", " + replacePath, "failed", "-", "-", "-", "");
+        std::remove(findPath.c_str());
+        std::remove(replacePath.c_str());
+        return;
+    }
+
+    std::fprintf(stderr, "tarvik-bench: search: editor session\n");
+    const ChildResult run =
+        RunChild({self, "--search", "--find-file", findPath, "--replace-file", replacePath, "--dir", options.dir});
+    // The child reports a floor before the rows compared with it, and the size of each row's document.
+    std::map<std::string, double> floors;
+    std::string size = "search";
+    for (const std::string& line : run.lines) {
+        char key[32];
+        double ms = 0;
+        bench::Row row;
+        if (std::sscanf(line.c_str(), "FLOOR\t%31s\t%lf", key, &ms) == 2)
+            floors[key] = ms;
+        else if (line.rfind("SIZE\t", 0) == 0)
+            size = SizeLabel(std::strtod(line.c_str() + 5, nullptr));
+        else if (bench::Parse(line, row))
+            PrintRow(size, row, floors);
+        else if (line.rfind("NOTE\t", 0) == 0)
+            notes.push_back("search: " + line.substr(5));
+    }
+    if (!run.failure.empty()) {
+        PrintLine(size, "search session", "failed", "-", "-", "-", run.failure);
+        notes.push_back("search: the session failed (" + run.failure + "); rows after the last one are missing");
+    }
+    std::fflush(stdout);
+    std::remove(findPath.c_str());
+    std::remove(replacePath.c_str());
+}
+
 void Usage()
 {
-    std::fprintf(stderr, "usage: tarvik-bench [--sizes 1,10,100] [--dir DIR]\n"
-                         "  --sizes  document sizes in MB (2^20 bytes), comma-separated\n"
-                         "  --dir    where the documents are written (default: a new temporary directory)\n");
+    std::fprintf(stderr, "usage: tarvik-bench [--sizes 1,10,100] [--dir DIR] [--search-only | --no-search]\n"
+                         "  --sizes        document sizes in MB (2^20 bytes), comma-separated\n"
+                         "  --dir          where the documents are written (default: a new temporary directory)\n"
+                         "  --search-only  only the find and replace rows\n"
+                         "  --no-search    only the size rows\n");
 }
 
 bool ParseSizes(const std::string& text, std::vector<double>& sizes)
@@ -320,6 +394,10 @@ int main(int argc, char** argv)
             return bench::RunFloors(argv[4], argv[6]);
         return bench::RunSession(argv[4], argv[6], std::strtod(argv[2], nullptr), argv[0]);
     }
+    // --search --find-file PATH --replace-file PATH --dir DIR
+    if (argc == 8 && std::strcmp(argv[1], "--search") == 0 && std::strcmp(argv[2], "--find-file") == 0 &&
+        std::strcmp(argv[4], "--replace-file") == 0 && std::strcmp(argv[6], "--dir") == 0)
+        return bench::RunSearch(argv[3], argv[5], argv[7], argv[0]);
 
     Options options;
     for (int i = 1; i < argc; ++i) {
@@ -332,6 +410,12 @@ int main(int argc, char** argv)
         } else if (arg == "--dir" && i + 1 < argc) {
             options.dir = argv[++i];
             options.ownDir = false;
+        } else if (arg == "--search-only") {
+            options.sizeRows = false;
+            options.search = true;
+        } else if (arg == "--no-search") {
+            options.search = false;
+            options.sizeRows = true;
         } else {
             Usage();
             return 0;
@@ -359,13 +443,17 @@ int main(int argc, char** argv)
 #endif
                 options.dir.c_str());
     std::printf("floors: load = read(2) + codec::FileToText; save = write(2) + fsync to a fresh file; "
-                "memory = file size (figure = peak VmHWM minus the baseline before loading)\n\n");
+                "memory = file size (figure = peak VmHWM minus the baseline before loading); "
+                "find = grep -b -m1 -F; replace = sed s/~/#$/g > file (LC_ALL=C, whole command, best of 3)\n\n");
     PrintHeader();
 
     std::vector<std::string> notes;
     const std::string self = argv[0];
-    for (double megabytes : options.sizes)
-        MeasureSize(self, options, megabytes, notes);
+    if (options.sizeRows)
+        for (double megabytes : options.sizes)
+            MeasureSize(self, options, megabytes, notes);
+    if (options.search)
+        MeasureSearch(self, options, notes);
 
     if (!notes.empty()) {
         std::printf("\nnotes:\n");

@@ -116,6 +116,8 @@ echo "ok: Exec runs the installed bin/tarvik"
 inner='
 log=$1 wmclass=$2
 shift 2
+# A launcher starts it on the desktop'"'"'s display, whatever platform a test run asked for.
+unset QT_QPA_PLATFORM
 "$@" >"$log" 2>&1 &
 pid=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --name "The Geat Tarvik" 2>/dev/null | head -n 1)

@@ -33,8 +33,9 @@ TMenuItem::TMenuItem(TMenuItem* parent, const AnsiString& name, const AnsiString
     if (!shortCut.empty()) {
         const QKeySequence sequence(QString::fromLatin1(shortCut.c_str()));
         shortCut_ = sequence[0].toCombined();
-        // Shown in the menu only: the form dispatches the key itself.
-        action_->setText(action_->text() + u'\t' + sequence.toString(QKeySequence::NativeText));
+        // Bound to the open menu alone: elsewhere the form dispatches the key itself.
+        action_->setShortcut(sequence);
+        action_->setShortcutContext(Qt::WidgetShortcut);
     }
     parent->menu_->addAction(action_);
     parent->items_.push_back(this);

@@ -25,6 +25,10 @@ e2e_cleanup() {
         kill "$tarvik_pid" 2>/dev/null
         wait "$tarvik_pid" 2>/dev/null
     fi
+    # The caller's own services (a print server) stop after the program that uses them.
+    if declare -F e2e_on_exit >/dev/null; then
+        e2e_on_exit
+    fi
     if [ -n "$xvfb_pid" ]; then
         kill "$xvfb_pid" 2>/dev/null
         wait "$xvfb_pid" 2>/dev/null
@@ -146,7 +150,9 @@ e2e_wait_exit() {
     local i
     for i in $(seq 1 200); do
         if ! kill -0 "$tarvik_pid" 2>/dev/null; then
-            wait "$tarvik_pid" 2>/dev/null
+            local rc=0
+            wait "$tarvik_pid" 2>/dev/null || rc=$?
+            [ "$rc" -eq 0 ] || e2e_fail "tarvik ended with exit status $rc after $1"
             return 0
         fi
         sleep 0.1

@@ -1,0 +1,161 @@
+#!/usr/bin/env bash
+# Reads the running program the way a screen reader does, over AT-SPI on a private D-Bus
+# session: the frame, the tool buttons with their hints, the menus, the status panels, and
+# each document's editor with the text of the file it opened.
+# Usage: x11_atspi.sh /path/to/tarvik      (exit 77: skipped)
+set -u
+
+tarvik=${1:?usage: $0 /path/to/tarvik}
+for tool in xvfb-run xdotool dbus-run-session; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "SKIP: $tool is not installed"
+        exit 77
+    fi
+done
+if [ ! -f /usr/share/dbus-1/services/org.a11y.Bus.service ]; then
+    echo "SKIP: the AT-SPI bus (at-spi2-core) is not installed"
+    exit 77
+fi
+python=
+for candidate in /usr/bin/python3 python3; do
+    if "$candidate" -c 'import gi; gi.require_version("Atspi", "2.0"); from gi.repository import Atspi' \
+        >/dev/null 2>&1; then
+        python=$candidate
+        break
+    fi
+done
+if [ -z "$python" ]; then
+    echo "SKIP: no python3 with the AT-SPI bindings (python3-pyatspi) is installed"
+    exit 77
+fi
+if [ ! -x "$tarvik" ]; then
+    echo "FAIL: $tarvik is not an executable"
+    exit 1
+fi
+tarvik=$(cd "$(dirname "$tarvik")" && pwd)/$(basename "$tarvik")
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+printf '<%% Response.Write("first") %%>\r\n<p>caf\xe9</p>\r\n' >"$work/first.asp"
+printf '<html>second</html>\r\n' >"$work/second.htm"
+
+cat >"$work/check.py" <<'EOF'
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi
+
+failures = []
+
+
+def check(ok, what):
+    print(("ok: " if ok else "FAIL: ") + what)
+    if not ok:
+        failures.append(what)
+
+
+def descendants(node, depth=0):
+    if depth > 30:
+        return
+    yield node
+    for i in range(node.get_child_count()):
+        child = node.get_child_at_index(i)
+        if child is not None:
+            yield from descendants(child, depth + 1)
+
+
+def text_of(node):
+    if "Text" not in node.get_interfaces():
+        return None
+    return Atspi.Text.get_text(node, 0, Atspi.Text.get_character_count(node))
+
+
+def find_app():
+    desktop = Atspi.get_desktop(0)
+    for _ in range(100):
+        for i in range(desktop.get_child_count()):
+            app = desktop.get_child_at_index(i)
+            if app is None:
+                continue
+            for j in range(app.get_child_count()):
+                frame = app.get_child_at_index(j)
+                if frame is not None and frame.get_name() == "The Geat Tarvik":
+                    return app, frame
+        time.sleep(0.2)
+    return None, None
+
+
+app, frame = find_app()
+if frame is None:
+    print('FAIL: no application with a frame "The Geat Tarvik" on the AT-SPI bus within 20 s')
+    sys.exit(1)
+check(True, 'the frame "The Geat Tarvik" of application "%s" is on the AT-SPI bus' % app.get_name())
+nodes = list(descendants(frame))
+
+
+def with_role(role):
+    return [n for n in nodes if n.get_role_name() == role]
+
+
+buttons = [(n.get_name(), n.get_description()) for n in with_role("push button")]
+hints = ["New Document", "Open Document", "Save Document", "Print Document", "Cut", "Copy", "Paste", "Undo"]
+check(buttons == [(h, h) for h in hints], "tool buttons named and described by their hints: %s" % buttons)
+
+bars = with_role("menu bar")
+check(len(bars) == 1, "one menu bar")
+if bars:
+    bar = bars[0]
+    menus = [bar.get_child_at_index(i).get_name() for i in range(bar.get_child_count())]
+    check(menus == ["File", "Edit", "Search", "Character", "Window", "Help"], "menus %s" % menus)
+items = with_role("menu item")
+unnamed = [n for n in items if not n.get_name()]
+check(len(items) > 20 and not unnamed, "%d menu items, %d of them without a name" % (len(items), len(unnamed)))
+
+panels = [n.get_name() for s in with_role("status bar") for n in descendants(s) if n.get_role_name() == "label"]
+check(len(panels) == 2 and all(panels), "status panels read %s" % panels)
+
+editors = sorted(text_of(n) or "" for n in with_role("text") if n.get_name() == "Editor")
+expected = sorted(['<% Response.Write("first") %>\n<p>caf\u00e9</p>\n', "<html>second</html>\n"])
+check(editors == expected, "the documents' editors read %r" % editors)
+
+sys.exit(1 if failures else 0)
+EOF
+
+# Runs inside xvfb-run and a private D-Bus session, which starts the AT-SPI bus on demand.
+# shellcheck disable=SC2016
+inner='
+work=$1 tarvik=$2 python=$3
+cd "$work" || exit 1
+# On this X server, whatever platform a test run asked for.
+unset QT_QPA_PLATFORM
+QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$tarvik" first.asp second.htm >"$work/tarvik.log" 2>&1 &
+pid=$!
+status=0
+if [ -z "$(timeout 20 xdotool search --sync --onlyvisible --name "The Geat Tarvik" 2>/dev/null)" ]; then
+    echo "FAIL: no window named \"The Geat Tarvik\" appeared within 20 s"
+    status=1
+else
+    "$python" "$work/check.py" || status=1
+fi
+kill "$pid" 2>/dev/null
+wait "$pid" 2>/dev/null
+exit $status
+'
+
+xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- bash -c "$inner" inner "$work" "$tarvik" "$python" \
+    2>"$work/session.log"
+status=$?
+if [ $status -ne 0 ]; then
+    for log in tarvik.log session.log; do
+        if [ -s "$work/$log" ]; then
+            echo "--- $log:"
+            cat "$work/$log"
+        fi
+    done
+else
+    echo "PASS: a screen reader finds every part named and reads the documents' text"
+fi
+exit $status
