@@ -569,7 +569,7 @@ void BenchFindNext(SearchSession& ss)
 {
     const std::string marker = bench::kFindMarker;
     const long long expected = FileSize(ss.findPath) - (long long)(marker.size() + 2);
-    std::printf("SIZE\t%.6f\n", double(FileSize(ss.findPath)) / (1024.0 * 1024.0));
+    std::printf("SIZE\t%.6f\n", bench::kFindMegabytes);
 
     std::string grepOutput;
     ToolFloor(kFloorGrep, {"grep", "-b", "-m1", "-F", marker, ss.findPath}, "", grepOutput);
@@ -610,7 +610,7 @@ void BenchReplaceAll(SearchSession& ss)
     const std::string from(1, bench::kReplaceChar);
     const std::string to = bench::kReplaceWith;
     const long long bytes = FileSize(ss.replacePath);
-    std::printf("SIZE\t%.6f\n", double(bytes) / (1024.0 * 1024.0));
+    std::printf("SIZE\t%.6f\n", bench::kReplaceMegabytes);
 
     const std::string sedOut = ss.dir + "/sed-" + std::to_string(::getpid()) + ".htm";
     std::string unused;
@@ -639,7 +639,7 @@ void BenchReplaceAll(SearchSession& ss)
     dialog->Press("ReplaceAll");
     const double ms = MsSince(start);
     ss.dialogs->accept.clear();
-    Emit({"Replace All, 1,000,000 x 1 -> 2 chars", ms, "ms", kFloorSed, Goal::MaxRatio, kReplaceRatio});
+    Emit({"Replace All, 1M x 1 -> 2 chars", ms, "ms", kFloorSed, Goal::MaxRatio, kReplaceRatio});
     if (ss.dialogs->accepted != 1)
         Note("Replace All showed \"" + std::string(kReplaceFinished) + "\" " + std::to_string(ss.dialogs->accepted) +
              " times, not once");

@@ -8,6 +8,7 @@ set -u
 
 tarvik=${1:?usage: $0 /path/to/tarvik}
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/e2e/x11_lib.sh
 . "$here/e2e/x11_lib.sh" || exit 1
 e2e_need Xvfb xdotool pdftotext pdfinfo pdffonts timeout
 if [ ! -x "$tarvik" ]; then
@@ -31,6 +32,10 @@ if ! command -v cupsd >/dev/null 2>&1 || ! command -v lpadmin >/dev/null 2>&1 ||
             echo "SKIP: CUPS is not installed and apt-get could not install it"
             exit 77
         fi
+    fi
+    if ! command -v cupsd >/dev/null 2>&1; then
+        echo "SKIP: cupsd is still not found after installing cups"
+        exit 77
     fi
 fi
 ppd=/usr/share/ppd/cupsfilters/Generic-PDF_Printer-PDF.ppd
@@ -184,12 +189,12 @@ e2e_ok "pdftotext shows all $(wc -l <"$work/printed.txt") lines once and in orde
 title=$(pdfinfo "$pdf" | sed -n 's/^Title: *//p')
 [ "$title" = "$doc" ] || e2e_fail "the PDF's title is \"$title\", not the document's path \"$doc\""
 e2e_ok "the PDF's title is the document's path $doc"
-fonts=$(pdffonts "$pdf" | tail -n +3 | awk '{print $1}')
+fonts=$(pdffonts "$pdf" | tail -n +3 | awk '{print $1}' | paste -sd ' ')
 [ -n "$fonts" ] || e2e_fail "the PDF lists no font"
-if echo "$fonts" | grep -qviE 'mono|courier'; then
-    e2e_fail "a font that is not fixed-pitch was used: $(echo $fonts)"
+if echo "$fonts" | tr ' ' '\n' | grep -v '^$' | grep -qviE 'mono|courier'; then
+    e2e_fail "a font that is not fixed-pitch was used: $fonts"
 fi
-e2e_ok "every font in the PDF is fixed-pitch: $(echo $fonts)"
+e2e_ok "every font in the PDF is fixed-pitch: $fonts"
 
 e2e_focus "$frame"
 e2e_keys alt+f x

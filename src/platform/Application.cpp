@@ -47,8 +47,9 @@ bool TApplication::Initialize(int argc, char** argv)
 
 void TApplication::SetTitle(const AnsiString& title)
 {
+    // Kept for the message boxes only: as Qt's display name it would be added to every
+    // window title, the frame's caption included.
     title_ = title;
-    QGuiApplication::setApplicationDisplayName(QString::fromLatin1(title.c_str()));
 }
 
 void TApplication::Run()

@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2154
 # Shared by the X11 end-to-end scripts: a private X server, the program started in a clean
 # environment, waiting for windows, and failing with a screenshot. Sourced, not run.
 # The caller sets: work (a temp folder), tarvik (absolute path of the binary).
@@ -46,8 +47,7 @@ e2e_start_x() {
     # -displayfd lets the server pick a free display and tells it once it accepts clients.
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
-    local i
-    for i in $(seq 1 200); do
+    for _ in $(seq 1 200); do
         grep -q '^[0-9]' "$work/display" 2>/dev/null && break
         if ! kill -0 "$xvfb_pid" 2>/dev/null; then
             echo "SKIP: Xvfb could not start:"
@@ -61,12 +61,15 @@ e2e_start_x() {
         echo "SKIP: Xvfb did not report a display within 20 s"
         exit 77
     fi
-    export DISPLAY=":$(head -n 1 "$work/display")"
+    DISPLAY=":$(head -n 1 "$work/display")"
+    export DISPLAY
     # Settings, caches and the last folder of the file dialogs stay inside the temp folder.
     export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
     export XDG_RUNTIME_DIR="$work/runtime"
     mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
     chmod 700 "$XDG_RUNTIME_DIR"
+    # The scripts click at places in the window: the layout must not follow the caller's taste.
+    unset QT_STYLE_OVERRIDE QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_FONT_DPI QT_IM_MODULE
     export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
     log="$work/tarvik.log"
 }
@@ -111,8 +114,8 @@ e2e_start_tarvik() {
 
 # Sets found to the first visible window whose name matches the regular expression $1.
 e2e_wait_window() {
-    local i id
-    for i in $(seq 1 200); do
+    local id
+    for _ in $(seq 1 200); do
         id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
         if [ -n "$id" ]; then
             found=$id
@@ -126,8 +129,7 @@ e2e_wait_window() {
 
 # Waits until window $1 (found by the regular expression $2) is no longer shown.
 e2e_wait_gone() {
-    local i
-    for i in $(seq 1 200); do
+    for _ in $(seq 1 200); do
         xdotool search --onlyvisible --name "$2" 2>/dev/null | grep -qx "$1" || return 0
         sleep 0.1
     done
@@ -136,8 +138,8 @@ e2e_wait_gone() {
 
 # Waits until the frame's title matches the regular expression $1.
 e2e_wait_title() {
-    local i title=
-    for i in $(seq 1 200); do
+    local title=
+    for _ in $(seq 1 200); do
         title=$(xdotool getwindowname "$frame" 2>/dev/null)
         [[ $title =~ $1 ]] && return 0
         e2e_alive || e2e_fail "tarvik ended while the frame title /$1/ was awaited"
@@ -147,8 +149,7 @@ e2e_wait_title() {
 }
 
 e2e_wait_exit() {
-    local i
-    for i in $(seq 1 200); do
+    for _ in $(seq 1 200); do
         if ! kill -0 "$tarvik_pid" 2>/dev/null; then
             local rc=0
             wait "$tarvik_pid" 2>/dev/null || rc=$?
@@ -172,8 +173,7 @@ e2e_type() { xdotool type --delay 20 "$1"; }
 
 # Waits until file $1 holds exactly the bytes of file $2.
 e2e_wait_bytes() {
-    local i
-    for i in $(seq 1 200); do
+    for _ in $(seq 1 200); do
         cmp -s "$1" "$2" && return 0
         sleep 0.1
     done
