@@ -1,4 +1,4 @@
-// tarvik-bench [--sizes 1,10,100] [--dir DIR] [--search-only | --no-search]
+// tarvik-bench [--sizes 1,10,100] [--dir DIR] [--search-only | --no-search] [--keep]
 //
 // Generates documents of the given sizes (MB), then measures each size in fresh processes
 // (this program again, with --floors and --one), then find and replace (--search), and
@@ -35,6 +35,7 @@ struct Options {
     bool ownDir = true;
     bool sizeRows = true;
     bool search = true;
+    bool keep = false; // leave the documents, to rerun a child by hand (under a profiler)
 };
 
 // --- documents --------------------------------------------------------------------------------
@@ -326,9 +327,13 @@ void MeasureSearch(const std::string& self, const Options& options, std::vector<
         return;
     }
 
-    std::fprintf(stderr, "tarvik-bench: search: editor session\n");
-    const ChildResult run =
-        RunChild({self, "--search", "--find-file", findPath, "--replace-file", replacePath, "--dir", options.dir});
+    const std::vector<std::string> command{self,           "--search", "--find-file", findPath,
+                                           "--replace-file", replacePath, "--dir",     options.dir};
+    std::string shown;
+    for (const std::string& word : command)
+        shown += ' ' + word;
+    std::fprintf(stderr, "tarvik-bench: search: editor session:%s\n", shown.c_str());
+    const ChildResult run = RunChild(command);
     // The child reports a floor before the rows compared with it, and the size of each row's document.
     std::map<std::string, double> floors;
     std::string size = "search";
@@ -350,17 +355,20 @@ void MeasureSearch(const std::string& self, const Options& options, std::vector<
         notes.push_back("search: the session failed (" + run.failure + "); rows after the last one are missing");
     }
     std::fflush(stdout);
-    std::remove(findPath.c_str());
-    std::remove(replacePath.c_str());
+    if (!options.keep) {
+        std::remove(findPath.c_str());
+        std::remove(replacePath.c_str());
+    }
 }
 
 void Usage()
 {
-    std::fprintf(stderr, "usage: tarvik-bench [--sizes 1,10,100] [--dir DIR] [--search-only | --no-search]\n"
+    std::fprintf(stderr, "usage: tarvik-bench [--sizes 1,10,100] [--dir DIR] [--search-only | --no-search] [--keep]\n"
                          "  --sizes        document sizes in MB (2^20 bytes), comma-separated\n"
                          "  --dir          where the documents are written (default: a new temporary directory)\n"
                          "  --search-only  only the find and replace rows\n"
-                         "  --no-search    only the size rows\n");
+                         "  --no-search    only the size rows\n"
+                         "  --keep         leave the find and replace documents (and the directory)\n");
 }
 
 bool ParseSizes(const std::string& text, std::vector<double>& sizes)
@@ -413,6 +421,8 @@ int main(int argc, char** argv)
         } else if (arg == "--search-only") {
             options.sizeRows = false;
             options.search = true;
+        } else if (arg == "--keep") {
+            options.keep = true;
         } else if (arg == "--no-search") {
             options.search = false;
             options.sizeRows = true;
@@ -460,7 +470,7 @@ int main(int argc, char** argv)
         for (const std::string& note : notes)
             std::printf("  %s\n", note.c_str());
     }
-    if (options.ownDir)
+    if (options.ownDir && !options.keep)
         std::filesystem::remove_all(options.dir, error);
     return 0;
 }

@@ -33,7 +33,8 @@ void TfrmEdit::PrepareSearch(TFindDialog* Dialog)
 {
     ++SearchGeneration;
     SearchMatchCase = (Dialog->Options() & frMatchCase) != 0;
-    TakeSnapshot();
+    // Taken by the first step: nothing can change the text before it within a command.
+    SnapshotStale = true;
     SearchCursor = 0;
     SearchCursorNone = false;
     FindPattern = Dialog->FindText().substr(0, 255);
@@ -44,7 +45,7 @@ void TfrmEdit::PrepareSearch(TFindDialog* Dialog)
 bool TfrmEdit::FindNextMatch()
 {
     ++SearchGeneration;
-    if (SnapshotStale)
+    if (SnapshotStale && !SearchCursorNone)
         TakeSnapshot();
     // A resume position beyond the snapshot (the text was shortened meanwhile) finds nothing.
     const size_t at = SearchCursorNone ? AnsiString::npos : FindFrom(SearchBuffer, SearchCursor, FindPattern);
@@ -129,8 +130,10 @@ bool TfrmEdit::ReplaceAllMatches()
     Screen->SetCursor(crHourGlass);
     Editor->BeginEditGroup();
 
-    AnsiString plain = SearchMatchCase ? SearchBuffer : Editor->GetTextBuf();
-    AnsiString search = std::move(SearchBuffer);
+    AnsiString plain = Editor->GetTextBuf();
+    AnsiString search = plain;
+    if (!SearchMatchCase)
+        UpperCaseAZ(search);
     SnapshotStale = true;
     size_t cursor = SearchCursor;
     // The editor holds plain[0, pendingFrom) with its replacements made, shifted by delta.
@@ -147,12 +150,14 @@ bool TfrmEdit::ReplaceAllMatches()
         pendingFrom = copied;
     };
     auto lastYield = Clock::now();
+    unsigned sinceClock = 0;
     bool stopped = false;
     for (;;) {
         const size_t at = FindFrom(search, cursor, FindPattern);
         if (at == AnsiString::npos)
             break;
-        if (Clock::now() - lastYield >= kYieldInterval) {
+        // The clock is read every few hundred matches: reading it costs more than a match.
+        if (++sinceClock >= 256 && (sinceClock = 0, Clock::now() - lastYield >= kYieldInterval)) {
             flush();
             pendingFrom = copied = at;
             LastMatch = size_t((long long)at + delta);
@@ -164,8 +169,11 @@ bool TfrmEdit::ReplaceAllMatches()
             const int revision = Editor->Revision();
             const unsigned generation = SearchGeneration;
             Application->ProcessMessages();
-            if (alive.expired())
+            if (alive.expired()) {
+                // The window went away meanwhile: touch nothing of it, only the cursor is ours.
+                Screen->SetCursor(crDefault);
                 return false;
+            }
             if (Released() || ReplaceDialog->Handle() == 0) {
                 stopped = true;
                 break;
@@ -176,7 +184,7 @@ bool TfrmEdit::ReplaceAllMatches()
                 Editor->EndEditGroup();
                 ReplaceCurrent();
                 Editor->BeginEditGroup();
-                plain = SearchMatchCase ? SearchBuffer : Editor->GetTextBuf();
+                plain = Editor->GetTextBuf();
                 search = std::move(SearchBuffer);
                 SnapshotStale = true;
                 cursor = SearchCursor;
