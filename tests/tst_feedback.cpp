@@ -284,6 +284,20 @@ private slots:
         QCOMPARE(QString::fromStdString(modal->Texts().empty() ? "" : modal->Texts().back()), message);
     }
 
+    // Expected: what the editor shows is what a save writes.
+    // Buggy: Shift+Enter put in a line separator and a typed character without a byte showed
+    // as itself; both were saved as '?'.
+    void typedTextIsWhatIsSaved()
+    {
+        TfrmEdit* w = NewDocument();
+        Type(w, "ab");
+        Key(w, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::sendKeyEvent(QTest::Press, w->Editor->Widget(), Qt::Key_unknown, QString(QChar(0x0101)), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Press, w->Editor->Widget(), Qt::Key_unknown, QString::fromUtf8("\xE2\x82\xAC"), Qt::NoModifier);
+        QCOMPARE(w->Editor->GetTextBuf(), std::string("ab\r\n?\x80"));
+        QCOMPARE(w->Editor->Widget()->document()->toRawText(), QString::fromUtf8("ab\xE2\x80\xA9?\xE2\x82\xAC"));
+    }
+
     void editMenuEnabling()
     {
         TfrmEdit* w = NewDocument();

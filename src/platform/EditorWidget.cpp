@@ -260,9 +260,29 @@ void EditorWidget::keyPressEvent(QKeyEvent* event)
         return;
     }
     Raise(edit_.OnKeyDown, &edit_);
-    QPlainTextEdit::keyPressEvent(event);
+    // The document is 8-bit text: Shift+Enter would put in a line separator and a typed
+    // character without a byte would be saved as '?', so the editor gets what will be saved.
+    const bool shiftEnter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+                            (event->modifiers() & Qt::ShiftModifier);
+    const QString text = codec::Representable(event->text());
+    if (shiftEnter || text != event->text()) {
+        QKeyEvent typed(event->type(), event->key(),
+                        shiftEnter ? event->modifiers() & ~Qt::ShiftModifier : event->modifiers(), text,
+                        event->isAutoRepeat(), ushort(event->count()));
+        QPlainTextEdit::keyPressEvent(&typed);
+    } else {
+        QPlainTextEdit::keyPressEvent(event);
+    }
     if (!event->text().isEmpty())
         Raise(edit_.OnKeyPress, &edit_);
+}
+
+void EditorWidget::inputMethodEvent(QInputMethodEvent* event)
+{
+    QInputMethodEvent typed(event->preeditString(), event->attributes());
+    typed.setCommitString(codec::Representable(event->commitString()), event->replacementStart(),
+                          event->replacementLength());
+    QPlainTextEdit::inputMethodEvent(&typed);
 }
 
 void EditorWidget::keyReleaseEvent(QKeyEvent* event)

@@ -86,12 +86,22 @@ bool WriteAll(int fd, const std::string& bytes)
     return true;
 }
 
+// Writes over the file itself: its old bytes stay until the file system has promised room for
+// all the new ones, so that a full disk or a file-size limit fails the save with the file intact.
 void WriteInPlace(const AnsiString& path, const AnsiString& target, const std::string& bytes)
 {
-    FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC));
-    if (fd.get() < 0)
+    FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
+    struct stat old {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &old) != 0)
         throw EFCreateError(Format("Cannot create file %s", path));
-    if (!WriteAll(fd.get(), bytes) || ::fsync(fd.get()) != 0 || ::close(fd.release()) != 0)
+    // Growing the file first also meets a file-size limit; the bytes it adds are written over next.
+    if (bytes.size() > size_t(old.st_size) && ::fallocate(fd.get(), 0, 0, off_t(bytes.size())) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS) {
+        (void)::ftruncate(fd.get(), old.st_size);
+        throw EWriteError("Failed to Save Stream");
+    }
+    if (!WriteAll(fd.get(), bytes) || ::ftruncate(fd.get(), off_t(bytes.size())) != 0 || ::fsync(fd.get()) != 0 ||
+        ::close(fd.release()) != 0)
         throw EWriteError("Failed to Save Stream");
 }
 

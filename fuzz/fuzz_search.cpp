@@ -1,0 +1,71 @@
+// FindFrom against the plain search it stands for, on texts, patterns and starts of any bytes,
+// and UpperCaseAZ against its own definition.
+#include "modules/SearchText.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+void Check(bool ok)
+{
+    if (!ok)
+        std::abort();
+}
+
+size_t NaiveFind(const std::string& text, size_t from, const std::string& pattern)
+{
+    if (pattern.empty() || from > text.size())
+        return std::string::npos;
+    for (size_t at = from; at + pattern.size() <= text.size(); ++at)
+        if (std::memcmp(text.data() + at, pattern.data(), pattern.size()) == 0)
+            return at;
+    return std::string::npos;
+}
+
+std::string NaiveUpper(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - ('a' - 'A'));
+    return s;
+}
+
+} // namespace
+
+// Input: pattern length, two bytes of start, then the pattern and the text.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 3)
+        return 0;
+    const size_t patternLength = std::min<size_t>(data[0] % 16, size - 3);
+    const unsigned start = data[1] | unsigned(data[2]) << 8;
+    const std::string pattern(reinterpret_cast<const char*>(data + 3), patternLength);
+    const std::string text(reinterpret_cast<const char*>(data + 3 + patternLength), size - 3 - patternLength);
+
+    // Starts around the text's length matter most; now and then one far beyond it.
+    const size_t from = start == 0xFFFF ? std::string::npos : start % (text.size() + 3);
+    Check(FindFrom(text, from, pattern) == NaiveFind(text, from, pattern));
+
+    // Searching without Match case: both sides upper-cased first.
+    std::string upperText = text, upperPattern = pattern;
+    UpperCaseAZ(upperText);
+    UpperCaseAZ(upperPattern);
+    Check(upperText == NaiveUpper(text));
+    Check(upperText.size() == text.size());
+    std::string twice = upperText;
+    UpperCaseAZ(twice);
+    Check(twice == upperText);
+    Check(FindFrom(upperText, from, upperPattern) == NaiveFind(NaiveUpper(text), from, NaiveUpper(pattern)));
+
+    // Every match the search walks through, one after the other, as Find Next does.
+    size_t expected = NaiveFind(text, 0, pattern);
+    for (size_t at = FindFrom(text, 0, pattern); at != std::string::npos; at = FindFrom(text, at + 1, pattern)) {
+        Check(at == expected);
+        expected = NaiveFind(text, at + 1, pattern);
+    }
+    Check(expected == std::string::npos);
+    return 0;
+}

@@ -1,0 +1,423 @@
+// Save and Save as from a document window with unsaved edits, against everything that can go
+// wrong on disk: afterwards the file holds its old bytes and mode, or the new ones in full,
+// nothing else is left in the folder, and a failed save leaves the edits to be saved again.
+#include "forms/MDIEdit.h"
+#include "forms/MDIFrame.h"
+#include "platform/Application.h"
+#include "platform/TextFile.h"
+#include "testsupport/ScriptedModal.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <grp.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+// The small file system: 16 pages.
+constexpr int kDiskSize = 64 * 1024;
+
+QByteArray Native(const QString& path) { return QFile::encodeName(path); }
+
+QByteArray ReadFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return "<missing>";
+    return file.readAll();
+}
+
+bool WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+int ModeOf(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(Native(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
+qint64 SizeOf(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(Native(path).constData(), &info) == 0 ? qint64(info.st_size) : -1;
+}
+
+// Everything in a folder, hidden entries too: a leftover temporary file shows here.
+QStringList Listing(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+// Text lines with CR LF breaks, exactly size bytes: the form in which a save writes them.
+QByteArray Lines(const char* word, qsizetype size)
+{
+    QByteArray bytes;
+    for (int n = 0; bytes.size() < size; ++n)
+        bytes += word + QByteArray(" line ") + QByteArray::number(n) + "\r\n";
+    bytes.truncate(size);
+    // A cut CR LF would be read back as a whole one.
+    if (bytes.endsWith('\r'))
+        bytes.back() = '.';
+    return bytes;
+}
+
+// Runs body in a forked process as 'nobody', so that permission bits count though we are root.
+// Returns what body returned, or why the process did not get to say it.
+std::string AsNobody(const std::function<std::string()>& body, const std::function<void()>& prepare = {})
+{
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return "<pipe failed>";
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return "<fork failed>";
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string report;
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            report = "<cannot become nobody>";
+        else {
+            if (prepare)
+                prepare();
+            report = body();
+        }
+        (void)!::write(fds[1], report.data(), report.size());
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string report;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        report.append(buffer, size_t(n));
+    }
+    ::close(fds[0]);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (WIFSIGNALED(status))
+        return "<killed by signal " + std::to_string(WTERMSIG(status)) + ">";
+    return report;
+}
+
+bool GiveAway(const QString& path) { return ::geteuid() != 0 || ::lchown(Native(path).constData(), kNobody, kNobody) == 0; }
+
+} // namespace
+
+class TestSaveMatrix : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void matrix_data();
+    void matrix();
+    void killedWhileWriting();
+
+private:
+    ScriptedModal modal;
+    std::unique_ptr<QTemporaryDir> dir;
+    QString mounted;
+    mode_t umaskBefore = 0;
+
+    TfrmEdit* Open(const QString& path);
+    // The small file system at folder: its own tmpfs, or else a file-size limit for the saving
+    // process (then nothing tells a file that fits alone from one that fits beside another).
+    bool MountSmallDisk(const QString& folder);
+};
+
+void TestSaveMatrix::init()
+{
+    dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(dir->isValid());
+    QCOMPARE(::chmod(Native(dir->path()).constData(), 0755), 0);
+    umaskBefore = ::umask(022);
+    Application->SetTitle("Tarvik");
+    Application->CreateForm(frmMain);
+}
+
+void TestSaveMatrix::cleanup()
+{
+    delete frmMain;
+    frmMain = nullptr;
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+    modal.Presses.clear();
+    modal.Files.clear();
+    modal.Messages.clear();
+    if (!mounted.isEmpty())
+        ::umount2(Native(mounted).constData(), MNT_DETACH);
+    mounted.clear();
+    ::umask(umaskBefore);
+    for (const QString& sub : Listing(dir->path()))
+        ::chmod(Native(dir->filePath(sub)).constData(), 0755);
+    dir.reset();
+}
+
+TfrmEdit* TestSaveMatrix::Open(const QString& path)
+{
+    modal.Files.push_back({true, path.toStdString(), 4});
+    frmMain->MenuOpenClick(nullptr);
+    auto* child = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+    return child && child->PathName == path.toStdString() ? child : nullptr;
+}
+
+bool TestSaveMatrix::MountSmallDisk(const QString& folder)
+{
+    const QByteArray options = "size=" + QByteArray::number(kDiskSize) + ",mode=0755,uid=" +
+                               QByteArray::number(kNobody) + ",gid=" + QByteArray::number(kNobody);
+    if (::mount("tmpfs", Native(folder).constData(), "tmpfs", 0, options.constData()) != 0) {
+        qWarning("no tmpfs of our own (%s): a file-size limit stands in for the full disk", std::strerror(errno));
+        return false;
+    }
+    mounted = folder;
+    return true;
+}
+
+void TestSaveMatrix::matrix_data()
+{
+    QTest::addColumn<bool>("saveAs");    // else Save of the file the window was opened from
+    QTest::addColumn<QString>("target"); // in the test's folder; "link.txt" is a link to doc.txt
+    QTest::addColumn<int>("fileMode");   // of doc.txt; -1: there is none
+    QTest::addColumn<int>("folderMode");
+    // "": the ordinary one; "small": 64 KiB of its own; "limit": a 64 KiB file-size limit
+    QTest::addColumn<QString>("disk");
+    QTest::addColumn<int>("oldSize");
+    QTest::addColumn<int>("newSize");
+    QTest::addColumn<QString>("error"); // "": saved; else the error box's text, %1 the path
+
+    const QString create = "Cannot create file %1.", write = "Failed to Save Stream.";
+    // The disk fills up while the new text goes out.
+    QTest::newRow("Save, full disk") << false << "doc.txt" << 0644 << 0755 << "small" << 1000 << 100'000 << write;
+    QTest::newRow("Save as a new file, full disk") << true << "doc.txt" << -1 << 0755 << "small" << 0 << 100'000 << write;
+    QTest::newRow("Save as over a file, full disk") << true << "doc.txt" << 0640 << 0755 << "small" << 1000 << 100'000 << write;
+    // The new text goes beside the old until it is complete, so it must fit beside it.
+    QTest::newRow("Save, room only in place of the old") << false << "doc.txt" << 0644 << 0755 << "small" << 40'000
+                                                         << 30'000 << write;
+    QTest::newRow("Save, room beside the old") << false << "doc.txt" << 0644 << 0755 << "small" << 1000 << 30'000 << "";
+    // Expected: the file saved in place keeps its old bytes when the new ones do not fit.
+    // Buggy: it was cut to the part of the new text that fitted.
+    QTest::newRow("Save in place in a read-only folder, full disk") << false << "doc.txt" << 0644 << 0555 << "small"
+                                                                    << 1000 << 100'000 << write;
+    QTest::newRow("Save in place in a read-only folder, file-size limit") << false << "doc.txt" << 0644 << 0555
+                                                                          << "limit" << 1000 << 100'000 << write;
+    // Permissions, as an ordinary user meets them.
+    QTest::newRow("Save as over a read-only file") << true << "doc.txt" << 0444 << 0755 << "" << 100 << 200 << create;
+    QTest::newRow("Save, read-only file in a read-only folder") << false << "doc.txt" << 0444 << 0555 << "" << 100 << 200 << create;
+    QTest::newRow("Save, writable file in a read-only folder: in place") << false << "doc.txt" << 0644 << 0555 << ""
+                                                                        << 100 << 200 << "";
+    QTest::newRow("Save as a new file in a read-only folder") << true << "doc.txt" << -1 << 0555 << "" << 0 << 200 << create;
+    QTest::newRow("Save as into a missing folder") << true << "missing/doc.txt" << -1 << 0755 << "" << 0 << 200 << create;
+    // Links and modes are kept.
+    QTest::newRow("Save through a symbolic link") << false << "link.txt" << 0640 << 0755 << "" << 100 << 200 << "";
+    QTest::newRow("Save as over a symbolic link") << true << "link.txt" << 0640 << 0755 << "" << 100 << 200 << "";
+    QTest::newRow("Save, mode 0600") << false << "doc.txt" << 0600 << 0755 << "" << 100 << 200 << "";
+    QTest::newRow("Save, mode 0640") << false << "doc.txt" << 0640 << 0755 << "" << 100 << 200 << "";
+    QTest::newRow("Save as over a 0600 file") << true << "doc.txt" << 0600 << 0755 << "" << 100 << 200 << "";
+    QTest::newRow("Save as a new file: 0644") << true << "doc.txt" << -1 << 0755 << "" << 0 << 200 << "";
+}
+
+void TestSaveMatrix::matrix()
+{
+    QFETCH(bool, saveAs);
+    QFETCH(QString, target);
+    QFETCH(int, fileMode);
+    QFETCH(int, folderMode);
+    QFETCH(QString, disk);
+    QFETCH(int, oldSize);
+    QFETCH(int, newSize);
+    QFETCH(QString, error);
+
+    const QString folder = dir->filePath("folder");
+    QVERIFY(QDir().mkpath(folder));
+    bool sizeLimit = disk == "limit";
+    if (disk == "small" && !MountSmallDisk(folder)) {
+        if (QTest::currentDataTag() == QByteArray("Save, room only in place of the old"))
+            QSKIP("a file-size limit cannot tell room beside the old file from room in its place: "
+                  "this needs a tmpfs of its own, and mount failed");
+        sizeLimit = true;
+    }
+    QVERIFY(GiveAway(folder));
+
+    const QString doc = folder + "/doc.txt";
+    const QString path = folder + "/" + target;
+    const QByteArray old = Lines("old", oldSize);
+    QStringList expectedListing;
+    if (fileMode >= 0) {
+        QVERIFY(WriteFile(doc, old));
+        QVERIFY(GiveAway(doc));
+        QCOMPARE(::chmod(Native(doc).constData(), mode_t(fileMode)), 0);
+        expectedListing << "doc.txt";
+    }
+    const bool link = target == "link.txt";
+    if (link) {
+        QCOMPARE(::symlink("doc.txt", Native(path).constData()), 0);
+        QVERIFY(GiveAway(path));
+        expectedListing << "link.txt";
+    }
+
+    // The document: the file itself, or another that is then saved as the target.
+    const QString source = saveAs ? dir->filePath("source.txt") : path;
+    if (saveAs)
+        QVERIFY(WriteFile(source, "source\r\n"));
+    TfrmEdit* child = Open(source);
+    QVERIFY(child);
+    const QByteArray edited = Lines("new", newSize);
+    child->Editor->SelectAll();
+    child->Editor->SetSelTextBuf(edited.toStdString());
+    QVERIFY(child->Editor->Modified());
+    QCOMPARE(::chmod(Native(folder).constData(), mode_t(folderMode)), 0);
+    modal.Messages.clear();
+
+    const bool overwrite = saveAs && fileMode >= 0;
+    const std::string got = AsNobody(
+        [&] {
+            if (saveAs) {
+                modal.Files.push_back({true, path.toStdString(), 4});
+                if (overwrite)
+                    modal.Presses.push_back("&Yes");
+                child->MenuSaveAs->Click();
+            } else {
+                child->MenuSave->Click();
+            }
+            std::string report;
+            for (const ShownMessage& m : modal.Messages)
+                report += m.Caption + ": " + m.Text + "\n";
+            report += child->Editor->Modified() ? "modified" : "not modified";
+            return report;
+        },
+        [&] {
+            if (sizeLimit) {
+                const rlimit limit{kDiskSize, kDiskSize};
+                ::setrlimit(RLIMIT_FSIZE, &limit);
+                std::signal(SIGXFSZ, SIG_IGN);
+            }
+        });
+    std::string expected;
+    if (overwrite)
+        expected += "Confirm: OK to overwrite " + path.toStdString() + "\n";
+    if (!error.isEmpty())
+        expected += "Tarvik: " + error.arg(path).toStdString() + "\n";
+    expected += error.isEmpty() ? "not modified" : "modified";
+    QCOMPARE(QByteArray::fromStdString(got), QByteArray::fromStdString(expected));
+
+    ::chmod(Native(folder).constData(), 0755);
+    const bool saved = error.isEmpty();
+    if (saved && fileMode < 0)
+        expectedListing << "doc.txt";
+    if (target.startsWith("missing/"))
+        QVERIFY(!QFileInfo::exists(folder + "/missing"));
+    QCOMPARE(Listing(folder), expectedListing);
+    QCOMPARE(ReadFile(doc), saved ? edited : fileMode >= 0 ? old : QByteArray("<missing>"));
+    if (fileMode >= 0)
+        QCOMPARE(ModeOf(doc), fileMode);
+    else if (saved)
+        QCOMPARE(ModeOf(doc), 0644);
+    if (link) {
+        char held[256] = {};
+        QVERIFY(::readlink(Native(path).constData(), held, sizeof held - 1) > 0);
+        QCOMPARE(QByteArray(held), QByteArray("doc.txt"));
+    }
+}
+
+// The process dies in the middle of writing a 100 MB document: the file keeps its old bytes.
+// The temporary file it was writing stays (no one is left to remove it); the next save of the
+// file works, and leaves it alone.
+void TestSaveMatrix::killedWhileWriting()
+{
+    const QString folder = dir->filePath("folder");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + "/doc.txt";
+    const QByteArray old = Lines("old", 1000);
+    QVERIFY(WriteFile(path, old));
+    QCOMPARE(::chmod(Native(path).constData(), 0640), 0);
+    const std::string bytes = Lines("new", 100 * 1024 * 1024).toStdString();
+
+    // Killed as soon as its temporary file has bytes in it: a kill ends even a write under way.
+    // A temporary file not complete afterwards proves the kill came mid-write.
+    QString leftover;
+    qint64 written = -1;
+    for (int attempt = 0; attempt < 5 && leftover.isEmpty(); ++attempt) {
+        const pid_t pid = ::fork();
+        QVERIFY(pid >= 0);
+        if (pid == 0) {
+            try {
+                WriteWholeFile(path.toStdString(), bytes);
+            } catch (...) {
+                ::_exit(2);
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        for (;;) {
+            const QStringList names = Listing(folder);
+            const auto temp = std::find_if(names.begin(), names.end(),
+                                           [](const QString& n) { return n.startsWith(".doc.txt."); });
+            if (temp != names.end() && SizeOf(folder + "/" + *temp) > 0) {
+                ::kill(pid, SIGKILL);
+                ::waitpid(pid, &status, 0);
+                const qint64 size = SizeOf(folder + "/" + *temp);
+                if (size > 0 && size < qint64(bytes.size())) {
+                    leftover = *temp;
+                    written = size;
+                }
+                break;
+            }
+            if (::waitpid(pid, &status, WNOHANG) == pid)
+                break; // done before it was seen: try again
+        }
+        if (leftover.isEmpty()) {
+            // Caught too late: start again from the old file alone.
+            for (const QString& name : Listing(folder))
+                if (name != "doc.txt")
+                    QVERIFY(QFile::remove(folder + "/" + name));
+            QVERIFY(WriteFile(path, old));
+        }
+    }
+    QVERIFY2(!leftover.isEmpty(), "the save was never caught part way");
+    qInfo("killed with %lld of %zu bytes in %s", written, bytes.size(), qPrintable(leftover));
+
+    QCOMPARE(ReadFile(path), old);
+    QCOMPARE(ModeOf(path), 0640);
+    QCOMPARE(Listing(folder), QStringList({leftover, "doc.txt"}));
+    // What the dead process wrote is no more open to others than the file itself.
+    QCOMPARE(ModeOf(folder + "/" + leftover), 0640);
+
+    // The next save, from a window, of the file the dead process was saving.
+    TfrmEdit* child = Open(path);
+    QVERIFY(child);
+    QVERIFY(child->Editor->GetTextBuf() == old.toStdString());
+    child->Editor->SetSelStart(0);
+    child->Editor->SetSelTextBuf("again ");
+    child->MenuSave->Click();
+    QCOMPARE(modal.Texts(), std::vector<std::string>{});
+    QVERIFY(!child->Editor->Modified());
+    QCOMPARE(ReadFile(path), "again " + old);
+    QCOMPARE(ModeOf(path), 0640);
+    QCOMPARE(Listing(folder), QStringList({leftover, "doc.txt"}));
+    QCOMPARE(SizeOf(folder + "/" + leftover), written);
+}
+
+QTEST_MAIN(TestSaveMatrix)
+#include "tst_save_matrix.moc"
