@@ -51,12 +51,6 @@ int ModeOf(const QString& path)
     return ::lstat(Native(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
 }
 
-qint64 SizeOf(const QString& path)
-{
-    struct stat info {};
-    return ::lstat(Native(path).constData(), &info) == 0 ? qint64(info.st_size) : -1;
-}
-
 // Everything in a folder, hidden entries too: a leftover temporary file shows here.
 QStringList Listing(const QString& folder)
 {
@@ -341,9 +335,27 @@ void TestSaveMatrix::matrix()
     }
 }
 
-// The process dies in the middle of writing a 100 MB document: the file keeps its old bytes.
-// The temporary file it was writing stays (no one is left to remove it); the next save of the
-// file works, and leaves it alone.
+// Bytes the process has written so far into an open file in folder that has no name yet; -1
+// while it has none open.
+static qint64 UnnamedBytesWritten(pid_t pid, const QString& folder)
+{
+    const QString fds = QString("/proc/%1/fd").arg(pid);
+    for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        char held[4096] = {};
+        const QByteArray link = Native(fds + "/" + fd);
+        if (::readlink(link.constData(), held, sizeof held - 1) <= 0)
+            continue;
+        const QString target = QString::fromLocal8Bit(held);
+        struct stat info {};
+        if (target.startsWith(folder + "/") && target.endsWith("(deleted)") && ::stat(link.constData(), &info) == 0)
+            return info.st_size;
+    }
+    return -1;
+}
+
+// The process dies in the middle of writing a 100 MB document: the file keeps its old bytes and
+// mode, and nothing is left beside it, since the bytes were going to a file without a name.
+// Expected: only doc.txt in the folder. Buggy: a partly written .doc.txt.XXXXXX stayed behind.
 void TestSaveMatrix::killedWhileWriting()
 {
     const QString folder = dir->filePath("folder");
@@ -354,11 +366,8 @@ void TestSaveMatrix::killedWhileWriting()
     QCOMPARE(::chmod(Native(path).constData(), 0640), 0);
     const std::string bytes = Lines("new", 100 * 1024 * 1024).toStdString();
 
-    // Killed as soon as its temporary file has bytes in it: a kill ends even a write under way.
-    // A temporary file not complete afterwards proves the kill came mid-write.
-    QString leftover;
     qint64 written = -1;
-    for (int attempt = 0; attempt < 5 && leftover.isEmpty(); ++attempt) {
+    for (int attempt = 0; attempt < 5 && written < 0; ++attempt) {
         const pid_t pid = ::fork();
         QVERIFY(pid >= 0);
         if (pid == 0) {
@@ -371,38 +380,31 @@ void TestSaveMatrix::killedWhileWriting()
         }
         int status = 0;
         for (;;) {
-            const QStringList names = Listing(folder);
-            const auto temp = std::find_if(names.begin(), names.end(),
-                                           [](const QString& n) { return n.startsWith(".doc.txt."); });
-            if (temp != names.end() && SizeOf(folder + "/" + *temp) > 0) {
+            const qint64 size = UnnamedBytesWritten(pid, QFileInfo(folder).canonicalFilePath());
+            if (size > 0 && size < qint64(bytes.size())) {
                 ::kill(pid, SIGKILL);
                 ::waitpid(pid, &status, 0);
-                const qint64 size = SizeOf(folder + "/" + *temp);
-                if (size > 0 && size < qint64(bytes.size())) {
-                    leftover = *temp;
-                    written = size;
-                }
+                written = size;
                 break;
             }
             if (::waitpid(pid, &status, WNOHANG) == pid)
                 break; // done before it was seen: try again
         }
-        if (leftover.isEmpty()) {
+        if (written < 0) {
             // Caught too late: start again from the old file alone.
             for (const QString& name : Listing(folder))
                 if (name != "doc.txt")
                     QVERIFY(QFile::remove(folder + "/" + name));
             QVERIFY(WriteFile(path, old));
+            QCOMPARE(::chmod(Native(path).constData(), 0640), 0);
         }
     }
-    QVERIFY2(!leftover.isEmpty(), "the save was never caught part way");
-    qInfo("killed with %lld of %zu bytes in %s", written, bytes.size(), qPrintable(leftover));
+    QVERIFY2(written > 0, "the save was never caught part way");
+    qInfo("killed with %lld of %zu bytes written", written, bytes.size());
 
     QCOMPARE(ReadFile(path), old);
     QCOMPARE(ModeOf(path), 0640);
-    QCOMPARE(Listing(folder), QStringList({leftover, "doc.txt"}));
-    // What the dead process wrote is no more open to others than the file itself.
-    QCOMPARE(ModeOf(folder + "/" + leftover), 0640);
+    QCOMPARE(Listing(folder), QStringList({"doc.txt"}));
 
     // The next save, from a window, of the file the dead process was saving.
     TfrmEdit* child = Open(path);
@@ -415,8 +417,7 @@ void TestSaveMatrix::killedWhileWriting()
     QVERIFY(!child->Editor->Modified());
     QCOMPARE(ReadFile(path), "again " + old);
     QCOMPARE(ModeOf(path), 0640);
-    QCOMPARE(Listing(folder), QStringList({leftover, "doc.txt"}));
-    QCOMPARE(SizeOf(folder + "/" + leftover), written);
+    QCOMPARE(Listing(folder), QStringList({"doc.txt"}));
 }
 
 QTEST_MAIN(TestSaveMatrix)

@@ -8,6 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <random>
+#include <string>
+
 namespace {
 
 class FileDescriptor {
@@ -86,6 +89,24 @@ bool WriteAll(int fd, const std::string& bytes)
     return true;
 }
 
+// Gives an unnamed file a free name from the pattern (its XXXXXX replaced).
+bool NameUnnamedFile(int fd, AnsiString& pattern)
+{
+    const AnsiString self = "/proc/self/fd/" + std::to_string(fd);
+    const size_t stem = pattern.size() - 6;
+    std::random_device random;
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        for (size_t i = stem; i < pattern.size(); ++i)
+            pattern[i] = kLetters[random() % (sizeof kLetters - 1)];
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, pattern.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return true;
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
+}
+
 // Writes over the file itself: its old bytes stay until the file system has promised room for
 // all the new ones, so that a full disk or a file-size limit fails the save with the file intact.
 void WriteInPlace(const AnsiString& path, const AnsiString& target, const std::string& bytes)
@@ -159,14 +180,23 @@ void WriteWholeFile(const AnsiString& path, const std::string& bytes)
 
     // The temporary name must fit where the longest file name does.
     AnsiString temp = folder + "/." + BaseNameOf(target).substr(0, kTempStemLength) + ".XXXXXX";
-    FileDescriptor fd(::mkostemp(temp.data(), O_CLOEXEC));
+    // The bytes go to a file without a name where the file system has them, so that a process
+    // killed while writing leaves nothing behind; it is named only once it is complete.
+    int raw = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    const bool unnamed = raw >= 0;
+    if (!unnamed && errno != EACCES && errno != EPERM)
+        raw = ::mkostemp(temp.data(), O_CLOEXEC);
+    FileDescriptor fd(raw);
     if (fd.get() < 0) {
         // A writable file in a folder we may not create files in can still be saved in place.
         if (exists && (errno == EACCES || errno == EPERM))
             return WriteInPlace(path, target, bytes);
         throw EFCreateError(Format("Cannot create file %s", path));
     }
-    const auto discard = [&] { ::unlink(temp.c_str()); };
+    const auto discard = [&] {
+        if (!unnamed)
+            ::unlink(temp.c_str());
+    };
 
     mode_t mode = 0666;
     if (exists) {
@@ -182,12 +212,14 @@ void WriteWholeFile(const AnsiString& path, const std::string& bytes)
         discard();
         throw EWriteError("Failed to Save Stream");
     }
+    if (unnamed && !NameUnnamedFile(fd.get(), temp))
+        throw EFCreateError(Format("Cannot create file %s", path));
     if (::close(fd.release()) != 0) {
-        discard();
+        ::unlink(temp.c_str());
         throw EWriteError("Failed to Save Stream");
     }
     if (::rename(temp.c_str(), target.c_str()) != 0) {
-        discard();
+        ::unlink(temp.c_str());
         throw EFCreateError(Format("Cannot create file %s", path));
     }
     // The rename itself must reach the disk too.
