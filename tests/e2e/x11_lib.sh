@@ -45,7 +45,8 @@ e2e_cleanup() {
 
 e2e_start_x() {
     # -displayfd lets the server pick a free display and tells it once it accepts clients.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    # -noreset: the server must not restart between one program run and the next.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 1 200); do
         grep -q '^[0-9]' "$work/display" 2>/dev/null && break
