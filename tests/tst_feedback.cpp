@@ -5,6 +5,7 @@
 #include "platform/Application.h"
 #include "platform/EditorWidget.h"
 #include "platform/FormHost.h"
+#include "testsupport/Program.h"
 #include "testsupport/ScriptedModal.h"
 
 #include <QApplication>
@@ -78,9 +79,7 @@ private slots:
     {
         modal = std::make_unique<ScriptedModal>();
         QGuiApplication::clipboard()->clear();
-        Application->SetArguments({"tarvik"});
-        Application->SetTitle("Tarvik");
-        Application->CreateForm(frmMain);
+        StartProgram();
         frmMain->Show();
         frmMain->Host().frame->resize(800, 600);
         QApplication::setActiveWindow(frmMain->Host().frame);

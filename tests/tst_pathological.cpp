@@ -4,6 +4,7 @@
 #include "forms/MDIFrame.h"
 #include "platform/Application.h"
 #include "platform/EditorWidget.h"
+#include "testsupport/Program.h"
 #include "testsupport/ScriptedModal.h"
 
 #include <QFile>
@@ -126,16 +127,12 @@ private slots:
     {
         QVERIFY(dir.isValid());
         modal = std::make_unique<ScriptedModal>();
-        Application->SetArguments({"tarvik"});
-        Application->SetTitle("Tarvik");
-        Application->CreateForm(frmMain);
+        StartProgram();
     }
 
     void cleanup()
     {
-        delete frmMain;
-        frmMain = nullptr;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EndProgram();
         QCoreApplication::processEvents();
         modal.reset();
     }

@@ -2,6 +2,7 @@
 #include "forms/MDIFrame.h"
 #include "platform/Application.h"
 #include "platform/TextFile.h"
+#include "testsupport/Nobody.h"
 #include "testsupport/ScriptedModal.h"
 
 #include <QDir>
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
 
 QByteArray ReadFile(const QString& path)
 {
@@ -67,53 +67,7 @@ std::string Save(const QString& path, const std::string& bytes)
 // Whether the user the saves run as is the ordinary kind that permission bits stop.
 bool RunAsRoot() { return ::geteuid() == 0; }
 
-// Runs body in a forked process, as 'nobody' when we are root so that permission bits
-// count. Returns what body returned, or why the process did not get to say it.
-std::string InChild(const std::function<std::string()>& body, const std::function<void()>& prepare = {})
-{
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return "<pipe failed>";
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return "<fork failed>";
-    if (pid == 0) {
-        ::close(fds[0]);
-        std::string report;
-        if (RunAsRoot() && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
-            report = "<cannot become nobody>";
-        else {
-            if (prepare)
-                prepare();
-            report = body();
-        }
-        (void)!::write(fds[1], report.data(), report.size());
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string report;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) != 0;) {
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            break;
-        report.append(buffer, size_t(n));
-    }
-    ::close(fds[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFSIGNALED(status))
-        return "<killed by signal " + std::to_string(WTERMSIG(status)) + ">";
-    return report;
-}
-
-// Hands a path to the user the child runs as.
-bool GiveAway(const QString& path)
-{
-    return !RunAsRoot() || ::lchown(Native(path).constData(), kNobody, kNobody) == 0;
-}
+bool GiveAway(const QString& path) { return ::GiveAway(Native(path).constData()); }
 
 } // namespace
 
@@ -201,7 +155,7 @@ void TestSaveFailures::failureHalfWay()
 
     const std::string bytes(size_t(payload), 'n');
     // SIGXFSZ keeps its default action: a limit must fail the save, not end the program.
-    const std::string got = InChild([&] { return Save(path, bytes); },
+    const std::string got = AsNobody([&] { return Save(path, bytes); },
                                     [] {
                                         const rlimit limit{64 * 1024, 64 * 1024};
                                         ::setrlimit(RLIMIT_FSIZE, &limit);
@@ -251,7 +205,7 @@ void TestSaveFailures::permissions()
     }
     QCOMPARE(::chmod(Native(folder).constData(), mode_t(folderMode)), 0);
 
-    const std::string got = InChild([&] { return Save(path, "new"); });
+    const std::string got = AsNobody([&] { return Save(path, "new"); });
     QCOMPARE(QByteArray::fromStdString(got), saved ? QByteArray("saved") : "EFCreateError: Cannot create file " + Native(path));
 
     QCOMPARE(ReadFile(path), QByteArray(saved ? "new" : fileMode >= 0 ? "old" : "<missing>"));
@@ -454,7 +408,7 @@ void TestSaveFailures::windowKeepsEdits()
     QCOMPARE(child->PathName, path.toStdString());
     child->Editor->SetSelTextBuf("new ");
 
-    const std::string got = InChild([&] {
+    const std::string got = AsNobody([&] {
         if (toolButton)
             frmMain->SaveButton->Click();
         else

@@ -5,6 +5,7 @@
 #include "forms/MDIFrame.h"
 #include "platform/Application.h"
 #include "platform/TextFile.h"
+#include "testsupport/Nobody.h"
 #include "testsupport/ScriptedModal.h"
 
 #include <QDir>
@@ -25,7 +26,6 @@
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
 // The small file system: 16 pages.
 constexpr int kDiskSize = 64 * 1024;
 
@@ -72,49 +72,7 @@ QByteArray Lines(const char* word, qsizetype size)
     return bytes;
 }
 
-// Runs body in a forked process as 'nobody', so that permission bits count though we are root.
-// Returns what body returned, or why the process did not get to say it.
-std::string AsNobody(const std::function<std::string()>& body, const std::function<void()>& prepare = {})
-{
-    int fds[2];
-    if (::pipe(fds) != 0)
-        return "<pipe failed>";
-    const pid_t pid = ::fork();
-    if (pid < 0)
-        return "<fork failed>";
-    if (pid == 0) {
-        ::close(fds[0]);
-        std::string report;
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
-            report = "<cannot become nobody>";
-        else {
-            if (prepare)
-                prepare();
-            report = body();
-        }
-        (void)!::write(fds[1], report.data(), report.size());
-        ::_exit(0);
-    }
-    ::close(fds[1]);
-    std::string report;
-    char buffer[4096];
-    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) != 0;) {
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            break;
-        report.append(buffer, size_t(n));
-    }
-    ::close(fds[0]);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFSIGNALED(status))
-        return "<killed by signal " + std::to_string(WTERMSIG(status)) + ">";
-    return report;
-}
-
-bool GiveAway(const QString& path) { return ::geteuid() != 0 || ::lchown(Native(path).constData(), kNobody, kNobody) == 0; }
+bool GiveAway(const QString& path) { return ::GiveAway(Native(path).constData()); }
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "forms/MDIFrame.h"
 #include "platform/Application.h"
 #include "platform/EditorWidget.h"
+#include "testsupport/Program.h"
 #include "testsupport/ScriptedModal.h"
 
 #include <QTest>
@@ -43,16 +44,12 @@ private slots:
     void init()
     {
         modal = std::make_unique<ScriptedModal>();
-        Application->SetArguments({"tarvik"});
-        Application->SetTitle("Tarvik");
-        Application->CreateForm(frmMain);
+        StartProgram();
     }
 
     void cleanup()
     {
-        delete frmMain;
-        frmMain = nullptr;
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EndProgram();
         modal.reset();
     }
 
