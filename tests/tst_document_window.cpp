@@ -2,6 +2,7 @@
 #include "forms/MDIFrame.h"
 #include "modules/Quotes.h"
 #include "platform/Application.h"
+#include "testsupport/Files.h"
 #include "testsupport/ScriptedModal.h"
 
 #include <QApplication>
@@ -20,21 +21,6 @@
 using Strings = std::vector<std::string>;
 
 namespace {
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return file.readAll();
-}
-
-bool WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
 
 void Flush()
 {

@@ -2,6 +2,7 @@
 #include "forms/MDIFrame.h"
 #include "platform/Application.h"
 #include "platform/Codec.h"
+#include "testsupport/Files.h"
 #include "testsupport/ScriptedModal.h"
 
 #include <QFile>
@@ -22,20 +23,6 @@ QByteArray EveryByte()
         bytes += char(b);
     }
     return bytes;
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<cannot read " + path.toUtf8() + ">";
-    return file.readAll();
-}
-
-bool WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 QString Chars(std::initializer_list<char16_t> units)

@@ -4,6 +4,7 @@
 #include "forms/MDIFrame.h"
 #include "platform/Application.h"
 #include "platform/EditorWidget.h"
+#include "testsupport/Files.h"
 #include "testsupport/Program.h"
 #include "testsupport/ScriptedModal.h"
 
@@ -17,20 +18,6 @@ const std::string kFinished = "Tarvik has finished searching your document.";
 const std::string kFinishedReplace = "Tarvik has finished Searching your document.";
 
 QByteArray Bytes(const std::string& s) { return QByteArray::fromStdString(s); }
-
-bool WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<cannot read " + path.toUtf8() + ">";
-    return file.readAll();
-}
 
 // CR LF, lone CR and lone LF each become CR LF.
 std::string CrLf(const QByteArray& file)

@@ -2,6 +2,7 @@
 #include "forms/MDIFrame.h"
 #include "platform/Application.h"
 #include "platform/Printing.h"
+#include "testsupport/Files.h"
 #include "testsupport/ScriptedModal.h"
 
 #include <QFile>
@@ -11,12 +12,6 @@
 #include <QtTest>
 
 namespace {
-
-bool WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
 
 // A poppler tool's output, or a null array when it is missing or fails.
 QByteArray Run(const QString& tool, const QStringList& arguments)

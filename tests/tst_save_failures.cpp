@@ -2,6 +2,7 @@
 #include "forms/MDIFrame.h"
 #include "platform/Application.h"
 #include "platform/TextFile.h"
+#include "testsupport/Files.h"
 #include "testsupport/Nobody.h"
 #include "testsupport/ScriptedModal.h"
 
@@ -20,34 +21,6 @@
 
 namespace {
 
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return file.readAll();
-}
-
-bool WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QByteArray Native(const QString& path) { return QFile::encodeName(path); }
-
-int ModeOf(const QString& path)
-{
-    struct stat info {};
-    return ::lstat(Native(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
-}
-
-// Everything in a folder, hidden entries too: a leftover temporary file shows here.
-QStringList Listing(const QString& folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
 
 // What a save did, as one line: "saved" or the exception's class and text.
 std::string Save(const QString& path, const std::string& bytes)

@@ -5,6 +5,7 @@
 #include "forms/MDIFrame.h"
 #include "platform/Application.h"
 #include "platform/TextFile.h"
+#include "testsupport/Files.h"
 #include "testsupport/Nobody.h"
 #include "testsupport/ScriptedModal.h"
 
@@ -28,36 +29,6 @@ namespace {
 
 // The small file system: 16 pages.
 constexpr int kDiskSize = 64 * 1024;
-
-QByteArray Native(const QString& path) { return QFile::encodeName(path); }
-
-QByteArray ReadFile(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return "<missing>";
-    return file.readAll();
-}
-
-bool WriteFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-int ModeOf(const QString& path)
-{
-    struct stat info {};
-    return ::lstat(Native(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
-}
-
-// Everything in a folder, hidden entries too: a leftover temporary file shows here.
-QStringList Listing(const QString& folder)
-{
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    names.sort();
-    return names;
-}
 
 // Text lines with CR LF breaks, exactly size bytes: the form in which a save writes them.
 QByteArray Lines(const char* word, qsizetype size)
