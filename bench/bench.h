@@ -20,11 +20,11 @@ double Median(std::vector<double> values);
 enum class Goal { None, MaxRatio, MaxValue };
 
 // Floors are measured by a separate child, so a row names the floor it is compared with.
-inline constexpr const char* kFloorRead = "read";       // read(2) + codec::FileToText
-inline constexpr const char* kFloorWrite = "write";     // write(2) + fsync to a fresh file
-inline constexpr const char* kFloorFileSize = "bytes";  // the file's size, for memory rows
-inline constexpr const char* kFloorGrep = "grep";       // grep -b -m1 -F of the find marker
-inline constexpr const char* kFloorSed = "sed";         // sed s/~/#$/g of the replace document
+inline constexpr const char* kFloorRead = "read";      // read(2) + codec::FileToText
+inline constexpr const char* kFloorWrite = "write";    // write(2) + fsync to a fresh file
+inline constexpr const char* kFloorFileSize = "bytes"; // the file's size, for memory rows
+inline constexpr const char* kFloorGrep = "grep";      // grep -b -m1 -F of the find marker
+inline constexpr const char* kFloorSed = "sed";        // sed s/~/#$/g of the replace document
 
 // The find and replace documents: the generator's text, then for Find Next one marker line at
 // the very end, and for Replace All a character the generator never writes, spread evenly.

@@ -20,12 +20,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <malloc.h>
-#include <spawn.h>
-#include <stdexcept>
 #include <fstream>
 #include <functional>
+#include <malloc.h>
+#include <spawn.h>
 #include <sstream>
+#include <stdexcept>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -492,8 +492,7 @@ ToolRun RunTool(const std::vector<std::string>& arguments, const std::string& ou
         ::close(fds[0]);
     }
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     run.ms = MsSince(start);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         run.failure = arguments[0] + " ended with status " + std::to_string(status);

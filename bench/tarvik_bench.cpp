@@ -58,18 +58,40 @@ private:
 };
 
 const char* const kTags[] = {
-    "<p>", "</p>", "<div class=\"content\">", "</div>", "<span style=\"color:#336699\">", "</span>",
-    "<a href=\"catalog/item42.asp?id=17\">", "</a>", "<td align=\"left\" valign=\"top\">", "</td>",
-    "<tr>", "</tr>", "<br>", "<b>", "</b>", "<i>", "</i>", "<li>", "</li>", "<img src=\"images/logo.gif\" alt=\"\">",
-    "<% Response.Write(strName) %>", "<font face=\"Arial\" size=\"2\">", "</font>", "&nbsp;", "&amp;",
+    "<p>",
+    "</p>",
+    "<div class=\"content\">",
+    "</div>",
+    "<span style=\"color:#336699\">",
+    "</span>",
+    "<a href=\"catalog/item42.asp?id=17\">",
+    "</a>",
+    "<td align=\"left\" valign=\"top\">",
+    "</td>",
+    "<tr>",
+    "</tr>",
+    "<br>",
+    "<b>",
+    "</b>",
+    "<i>",
+    "</i>",
+    "<li>",
+    "</li>",
+    "<img src=\"images/logo.gif\" alt=\"\">",
+    "<% Response.Write(strName) %>",
+    "<font face=\"Arial\" size=\"2\">",
+    "</font>",
+    "&nbsp;",
+    "&amp;",
 };
 
 const char* const kWords[] = {
-    "the", "quick", "brown", "fox", "jumps", "over", "lazy", "dog", "editor", "window", "document",
-    "page", "server", "client", "table", "row", "column", "value", "select", "option", "customer",
-    "order", "price", "shipping", "address", "account", "session", "request", "response", "form",
-    "input", "button", "submit", "search", "results", "about", "contact", "welcome", "home", "news",
-    "a", "an", "of", "to", "and", "in", "is", "for", "with", "on", "by", "at", "from", "this", "that",
+    "the",      "quick",  "brown",  "fox",      "jumps",   "over",    "lazy",    "dog",     "editor",   "window",
+    "document", "page",   "server", "client",   "table",   "row",     "column",  "value",   "select",   "option",
+    "customer", "order",  "price",  "shipping", "address", "account", "session", "request", "response", "form",
+    "input",    "button", "submit", "search",   "results", "about",   "contact", "welcome", "home",     "news",
+    "a",        "an",     "of",     "to",       "and",     "in",      "is",      "for",     "with",     "on",
+    "by",       "at",     "from",   "this",     "that",
 };
 
 const char kFiller[] = "internationalizationcharacteristically";
@@ -199,8 +221,7 @@ ChildResult RunChild(const std::vector<std::string>& arguments)
     }
     ::close(fds[0]);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     if (WIFSIGNALED(status))
         result.failure = "killed by signal " + std::to_string(WTERMSIG(status));
     else if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
@@ -282,7 +303,8 @@ void MeasureSize(const std::string& self, const Options& options, double megabyt
 
     std::map<std::string, double> floors{{bench::kFloorFileSize, double(bytes) / (1024.0 * 1024.0)}};
     std::fprintf(stderr, "tarvik-bench: %s: floors\n", size.c_str());
-    const ChildResult floorRun = RunChild({self, "--floors", Fixed(megabytes, 6), "--file", path, "--dir", options.dir});
+    const ChildResult floorRun =
+        RunChild({self, "--floors", Fixed(megabytes, 6), "--file", path, "--dir", options.dir});
     for (const std::string& line : floorRun.lines) {
         char key[32];
         double ms = 0;
@@ -305,7 +327,8 @@ void MeasureSize(const std::string& self, const Options& options, double megabyt
     }
     if (!run.failure.empty()) {
         PrintLine(size, "editor session", "failed", "-", "-", "-", run.failure);
-        notes.push_back(size + ": the editor session failed (" + run.failure + "); rows after the last one are missing");
+        notes.push_back(size + ": the editor session failed (" + run.failure +
+                        "); rows after the last one are missing");
     }
     std::fflush(stdout);
     std::remove(path.c_str());
@@ -320,15 +343,16 @@ void MeasureSearch(const std::string& self, const Options& options, std::vector<
     const size_t replaceBytes = BytesFor(bench::kReplaceMegabytes);
     std::fprintf(stderr, "tarvik-bench: search: generating %zu + %zu bytes\n", findBytes, replaceBytes);
     if (!Generate(findPath, findBytes, {}, std::string(bench::kFindMarker) + "\r\n") ||
-        !Generate(replacePath, replaceBytes, SpreadEvenly(replaceBytes, size_t(bench::kReplaceCount), bench::kReplaceChar))) {
+        !Generate(replacePath, replaceBytes,
+                  SpreadEvenly(replaceBytes, size_t(bench::kReplaceCount), bench::kReplaceChar))) {
         PrintLine("search", "generate " + findPath + ", " + replacePath, "failed", "-", "-", "-", "");
         std::remove(findPath.c_str());
         std::remove(replacePath.c_str());
         return;
     }
 
-    const std::vector<std::string> command{self,           "--search", "--find-file", findPath,
-                                           "--replace-file", replacePath, "--dir",     options.dir};
+    const std::vector<std::string> command{self,        "--search", "--find-file", findPath, "--replace-file",
+                                           replacePath, "--dir",    options.dir};
     std::string shown;
     for (const std::string& word : command)
         shown += ' ' + word;

@@ -43,7 +43,8 @@ void TestAboutFigures::memoryCaption()
     QFETCH(qulonglong, bytes);
     QFETCH(QByteArray, separator);
     QFETCH(QByteArray, expected);
-    QCOMPARE(QByteArray::fromStdString(FormatFloat(kCaption, double(bytes) / 1024.0, separator.toStdString())), expected);
+    QCOMPARE(QByteArray::fromStdString(FormatFloat(kCaption, double(bytes) / 1024.0, separator.toStdString())),
+             expected);
 }
 
 void TestAboutFigures::pictureEdges_data()
@@ -58,8 +59,8 @@ void TestAboutFigures::pictureEdges_data()
     QTest::newRow("999.5 carries into a group") << QByteArray(kCaption) << 999.5 << QByteArray("1,000 KB");
     QTest::newRow("negative half") << QByteArray("#,###") << -1234.5 << QByteArray("-1,235");
     QTest::newRow("no comma, no grouping") << QByteArray("#") << 1234567.0 << QByteArray("1234567");
-    QTest::newRow("past 2^53 stays exact") << QByteArray("#,###") << 18014398509481984.0
-                                           << QByteArray("18,014,398,509,481,984");
+    QTest::newRow("past 2^53 stays exact")
+        << QByteArray("#,###") << 18014398509481984.0 << QByteArray("18,014,398,509,481,984");
     QTest::newRow("zeros force digits") << QByteArray("000.00") << 3.14159 << QByteArray("003.14");
     QTest::newRow("hashes drop trailing zeros") << QByteArray("#.##") << 1.5 << QByteArray("1.5");
 }
@@ -87,12 +88,11 @@ void TestAboutFigures::parseMeminfo_data()
     QTest::addColumn<qulonglong>("totalPhys");
     QTest::addColumn<uint>("load");
 
-    QTest::newRow("24 GiB, 37.5% used rounds up")
-        << QByteArray("MemTotal:       25165824 kB\n"
-                      "MemFree:         1048576 kB\n"
-                      "MemAvailable:   15728640 kB\n"
-                      "Buffers:          262144 kB\n")
-        << 25769803776ull << 38u;
+    QTest::newRow("24 GiB, 37.5% used rounds up") << QByteArray("MemTotal:       25165824 kB\n"
+                                                                "MemFree:         1048576 kB\n"
+                                                                "MemAvailable:   15728640 kB\n"
+                                                                "Buffers:          262144 kB\n")
+                                                  << 25769803776ull << 38u;
     QTest::newRow("no MemTotal") << QByteArray("MemFree: 1024 kB\nMemAvailable: 2048 kB\n") << 0ull << 0u;
     QTest::newRow("MemTotal zero") << QByteArray("MemTotal: 0 kB\nMemAvailable: 0 kB\n") << 0ull << 0u;
     QTest::newRow("old kernel, free+buffers+cached")

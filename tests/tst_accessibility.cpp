@@ -192,9 +192,8 @@ void TestAccessibility::menuItemsAreNamed()
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u", ")));
     // The document list that the Window menu just added is read out too.
     const auto windowActions = frmMain->WindowMenu->Menu()->actions();
-    QVERIFY(std::any_of(windowActions.begin(), windowActions.end(), [](QAction* a) {
-        return a->text() == QLatin1String("&1 Untitled");
-    }));
+    QVERIFY(std::any_of(windowActions.begin(), windowActions.end(),
+                        [](QAction* a) { return a->text() == QLatin1String("&1 Untitled"); }));
 }
 
 void TestAccessibility::findDialogControlsAreNamed_data()
@@ -202,14 +201,22 @@ void TestAccessibility::findDialogControlsAreNamed_data()
     QTest::addColumn<bool>("replace");
     QTest::addColumn<QStringList>("controls");
     QTest::newRow("Find") << false
-                          << QStringList{"FindWhat=Find what", "WholeWord=Match whole word only",
-                                         "MatchCase=Match case", "Direction=Direction", "Up=Up", "Down=Down",
-                                         "FindNext=Find Next", "Cancel=Cancel"};
-    QTest::newRow("Replace") << true
-                             << QStringList{"FindWhat=Find what", "ReplaceWith=Replace with",
-                                            "WholeWord=Match whole word only", "MatchCase=Match case",
-                                            "FindNext=Find Next", "Replace=Replace", "ReplaceAll=Replace All",
-                                            "Cancel=Cancel"};
+                          << QStringList{"FindWhat=Find what",
+                                         "WholeWord=Match whole word only",
+                                         "MatchCase=Match case",
+                                         "Direction=Direction",
+                                         "Up=Up",
+                                         "Down=Down",
+                                         "FindNext=Find Next",
+                                         "Cancel=Cancel"};
+    QTest::newRow("Replace") << true << QStringList{"FindWhat=Find what",
+                                                    "ReplaceWith=Replace with",
+                                                    "WholeWord=Match whole word only",
+                                                    "MatchCase=Match case",
+                                                    "FindNext=Find Next",
+                                                    "Replace=Replace",
+                                                    "ReplaceAll=Replace All",
+                                                    "Cancel=Cancel"};
 }
 
 void TestAccessibility::findDialogControlsAreNamed()

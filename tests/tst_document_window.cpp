@@ -215,9 +215,12 @@ void TestDocumentWindow::captionFromCommandLine_data()
     QTest::addColumn<QString>("caption");
 
     // The Open dialog has never been used: its filter is still the first.
-    QTest::newRow("no extension loses four") << "/docs/readme" << "re";
-    QTest::newRow(".asp cut") << "/web/index.asp" << "index";
-    QTest::newRow(".html loses four") << "/web/notes.html" << "notes.";
+    QTest::newRow("no extension loses four") << "/docs/readme"
+                                             << "re";
+    QTest::newRow(".asp cut") << "/web/index.asp"
+                              << "index";
+    QTest::newRow(".html loses four") << "/web/notes.html"
+                                      << "notes.";
 }
 
 void TestDocumentWindow::captionFromCommandLine()
@@ -274,8 +277,8 @@ void TestDocumentWindow::openFailure()
     }
 
     QCOMPARE(modal.Messages.size(), size_t(1));
-    ExpectMessage(0, mtInformation, "Information", "Sorry, Tarvik cannot open file: " + path.toStdString(), {"OK"},
-                  0, 0);
+    ExpectMessage(0, mtInformation, "Information", "Sorry, Tarvik cannot open file: " + path.toStdString(), {"OK"}, 0,
+                  0);
     QCOMPARE(frmMain->MDIChildCount(), 1);
     TfrmEdit* child = Active();
     QCOMPARE(child->Caption(), std::string("Untitled"));
@@ -292,15 +295,24 @@ void TestDocumentWindow::saveAsTarget_data()
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("caption");
 
-    QTest::newRow("page, 1 ASP: .asp added") << "page" << 1 << "page.asp" << "page";
-    QTest::newRow("page, 2 HTML: .htm added") << "page" << 2 << "page.htm" << "page";
-    QTest::newRow("page, 3 Text: .txt added") << "page" << 3 << "page.txt" << "page";
-    QTest::newRow("page.htm, 1 ASP: known extension kept") << "page.htm" << 1 << "page.htm" << "page";
-    QTest::newRow("page.txt, 2 HTML: known extension kept") << "page.txt" << 2 << "page.txt" << "page";
-    QTest::newRow("page.ASP, 1 ASP: upper case is not known") << "page.ASP" << 1 << "page.ASP.asp" << "page.ASP";
-    QTest::newRow("page.html, 2 HTML: .htm added") << "page.html" << 2 << "page.html.htm" << "page.html";
-    QTest::newRow("readme, 4 All files: nothing added, four cut") << "readme" << 4 << "readme" << "re";
-    QTest::newRow("page.html, 4 All files: four cut") << "page.html" << 4 << "page.html" << "page.";
+    QTest::newRow("page, 1 ASP: .asp added") << "page" << 1 << "page.asp"
+                                             << "page";
+    QTest::newRow("page, 2 HTML: .htm added") << "page" << 2 << "page.htm"
+                                              << "page";
+    QTest::newRow("page, 3 Text: .txt added") << "page" << 3 << "page.txt"
+                                              << "page";
+    QTest::newRow("page.htm, 1 ASP: known extension kept") << "page.htm" << 1 << "page.htm"
+                                                           << "page";
+    QTest::newRow("page.txt, 2 HTML: known extension kept") << "page.txt" << 2 << "page.txt"
+                                                            << "page";
+    QTest::newRow("page.ASP, 1 ASP: upper case is not known") << "page.ASP" << 1 << "page.ASP.asp"
+                                                              << "page.ASP";
+    QTest::newRow("page.html, 2 HTML: .htm added") << "page.html" << 2 << "page.html.htm"
+                                                   << "page.html";
+    QTest::newRow("readme, 4 All files: nothing added, four cut") << "readme" << 4 << "readme"
+                                                                  << "re";
+    QTest::newRow("page.html, 4 All files: four cut") << "page.html" << 4 << "page.html"
+                                                      << "page.";
 }
 
 void TestDocumentWindow::saveAsTarget()
@@ -574,8 +586,7 @@ void TestDocumentWindow::exitAsksEachDocument_data()
     QTest::addColumn<bool>("terminated");
     QTest::addColumn<bool>("savedB");
 
-    QTest::newRow("Cancel at the first: both kept")
-        << QStringList{"Cancel"} << QStringList{"b.txt"} << false << false;
+    QTest::newRow("Cancel at the first: both kept") << QStringList{"Cancel"} << QStringList{"b.txt"} << false << false;
     QTest::newRow("No, then Cancel at the second: both kept")
         << QStringList{"&No", "Cancel"} << QStringList{"b.txt", "a.txt"} << false << false;
     QTest::newRow("Yes saves the first, Escape at the second: both kept")

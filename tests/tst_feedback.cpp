@@ -100,16 +100,46 @@ private slots:
         QTest::addColumn<QString>("buttons");
         QTest::addColumn<QString>("panel0");
         QTest::addColumn<QString>("panel1");
-        QTest::newRow("frame shown") << "" << "000000" << "" << "<quote>";
-        QTest::newRow("new, clipboard empty") << "new" << "110001" << "Line 1    Col 1" << "Untitled";
-        QTest::newRow("new, clipboard text") << "clip new" << "110011" << "Line 1    Col 1" << "Untitled";
-        QTest::newRow("typed, nothing selected") << "new type" << "110001" << "Line 2    Col 3" << "Untitled";
-        QTest::newRow("selection") << "new type selectall" << "111101" << "Line 1    Col 1" << "Untitled";
-        QTest::newRow("copy leaves Paste stale") << "new type selectall copy" << "111101" << "Line 1    Col 1" << "Untitled";
-        QTest::newRow("then the selection changes") << "new type selectall copy end" << "110011" << "Line 2    Col 3" << "Untitled";
-        QTest::newRow("last window closed") << "new close" << "000000" << "" << "<quote>";
-        QTest::newRow("one of two closed") << "new new close" << "110001" << "Line 1    Col 1" << "Untitled";
-        QTest::newRow("loaded") << "open" << "110001" << "Line 1    Col 1" << "<path>";
+        QTest::newRow("frame shown") << ""
+                                     << "000000"
+                                     << ""
+                                     << "<quote>";
+        QTest::newRow("new, clipboard empty") << "new"
+                                              << "110001"
+                                              << "Line 1    Col 1"
+                                              << "Untitled";
+        QTest::newRow("new, clipboard text") << "clip new"
+                                             << "110011"
+                                             << "Line 1    Col 1"
+                                             << "Untitled";
+        QTest::newRow("typed, nothing selected") << "new type"
+                                                 << "110001"
+                                                 << "Line 2    Col 3"
+                                                 << "Untitled";
+        QTest::newRow("selection") << "new type selectall"
+                                   << "111101"
+                                   << "Line 1    Col 1"
+                                   << "Untitled";
+        QTest::newRow("copy leaves Paste stale") << "new type selectall copy"
+                                                 << "111101"
+                                                 << "Line 1    Col 1"
+                                                 << "Untitled";
+        QTest::newRow("then the selection changes") << "new type selectall copy end"
+                                                    << "110011"
+                                                    << "Line 2    Col 3"
+                                                    << "Untitled";
+        QTest::newRow("last window closed") << "new close"
+                                            << "000000"
+                                            << ""
+                                            << "<quote>";
+        QTest::newRow("one of two closed") << "new new close"
+                                           << "110001"
+                                           << "Line 1    Col 1"
+                                           << "Untitled";
+        QTest::newRow("loaded") << "open"
+                                << "110001"
+                                << "Line 1    Col 1"
+                                << "<path>";
     }
 
     void feedbackTable()
@@ -219,7 +249,8 @@ private slots:
         for (int i = 0; i < 400; ++i)
             lines << QString("w%1 ").arg(i).repeated(i % 37) + (i % 5 == 0 ? "\t\tx" : "") +
                          (i % 7 == 0 ? QString::fromUtf8("\xC3\xA9\xE2\x82\xAC") : QString()) +
-                         (i % 3 == 0 ? "<a href=\"http://example.com/a-b/c.asp?x=1&y=2\">link, (text); done!</a>" : "") +
+                         (i % 3 == 0 ? "<a href=\"http://example.com/a-b/c.asp?x=1&y=2\">link, (text); done!</a>"
+                                     : "") +
                          (i % 11 == 0 ? QString("x").repeated(i) : QString());
         w->Editor->Widget()->setPlainText(lines.join('\n'));
         w->Editor->SetSelStart(w->Editor->GetTextLen());
@@ -230,7 +261,8 @@ private slots:
         for (QTextBlock b = doc->firstBlock(); b.isValid() && b != doc->lastBlock(); b = b.next()) {
             const int kept = b.lineCount();
             doc->documentLayout()->blockBoundingRect(b);
-            QVERIFY2(kept == b.layout()->lineCount(), qPrintable(QString("block %1: %2").arg(b.blockNumber()).arg(b.text())));
+            QVERIFY2(kept == b.layout()->lineCount(),
+                     qPrintable(QString("block %1: %2").arg(b.blockNumber()).arg(b.text())));
             expected += b.layout()->lineCount();
         }
         const QTextBlock last = doc->lastBlock();
@@ -247,16 +279,56 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("clipboard");
         QTest::addColumn<QString>("message");
-        QTest::newRow("Ctrl+X without selection") << "^X" << "old" << "abc" << "old" << "";
-        QTest::newRow("Ctrl+C without selection") << "^C" << "old" << "abc" << "old" << "";
-        QTest::newRow("Ctrl+D without selection") << "^D" << "" << "abc" << "" << "";
-        QTest::newRow("Ctrl+V without clipboard text") << "^V" << "" << "abc" << "" << "";
-        QTest::newRow("Ctrl+A Ctrl+X") << "^A ^X" << "" << "" << "abc" << "";
-        QTest::newRow("Ctrl+A Ctrl+D") << "^A ^D" << "old" << "" << "old" << "";
-        QTest::newRow("Ctrl+A Ctrl+C then Ctrl+V") << "^A ^C ^V ^V" << "" << "abcabc" << "abc" << "";
-        QTest::newRow("Shift+Del is Cut too") << "^A +Del" << "" << "" << "abc" << "";
-        QTest::newRow("Ctrl+Z with nothing to undo") << "^Z" << "" << "abc" << "" << "Nothing to Undo.";
-        QTest::newRow("Tab types a tab") << "Tab" << "" << "abc\t" << "" << "";
+        QTest::newRow("Ctrl+X without selection") << "^X"
+                                                  << "old"
+                                                  << "abc"
+                                                  << "old"
+                                                  << "";
+        QTest::newRow("Ctrl+C without selection") << "^C"
+                                                  << "old"
+                                                  << "abc"
+                                                  << "old"
+                                                  << "";
+        QTest::newRow("Ctrl+D without selection") << "^D"
+                                                  << ""
+                                                  << "abc"
+                                                  << ""
+                                                  << "";
+        QTest::newRow("Ctrl+V without clipboard text") << "^V"
+                                                       << ""
+                                                       << "abc"
+                                                       << ""
+                                                       << "";
+        QTest::newRow("Ctrl+A Ctrl+X") << "^A ^X"
+                                       << ""
+                                       << ""
+                                       << "abc"
+                                       << "";
+        QTest::newRow("Ctrl+A Ctrl+D") << "^A ^D"
+                                       << "old"
+                                       << ""
+                                       << "old"
+                                       << "";
+        QTest::newRow("Ctrl+A Ctrl+C then Ctrl+V") << "^A ^C ^V ^V"
+                                                   << ""
+                                                   << "abcabc"
+                                                   << "abc"
+                                                   << "";
+        QTest::newRow("Shift+Del is Cut too") << "^A +Del"
+                                              << ""
+                                              << ""
+                                              << "abc"
+                                              << "";
+        QTest::newRow("Ctrl+Z with nothing to undo") << "^Z"
+                                                     << ""
+                                                     << "abc"
+                                                     << ""
+                                                     << "Nothing to Undo.";
+        QTest::newRow("Tab types a tab") << "Tab"
+                                         << ""
+                                         << "abc\t"
+                                         << ""
+                                         << "";
     }
 
     void shortCuts()
@@ -292,7 +364,8 @@ private slots:
         Type(w, "ab");
         Key(w, Qt::Key_Return, Qt::ShiftModifier);
         QTest::sendKeyEvent(QTest::Press, w->Editor->Widget(), Qt::Key_unknown, QString(QChar(0x0101)), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Press, w->Editor->Widget(), Qt::Key_unknown, QString::fromUtf8("\xE2\x82\xAC"), Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Press, w->Editor->Widget(), Qt::Key_unknown, QString::fromUtf8("\xE2\x82\xAC"),
+                            Qt::NoModifier);
         QCOMPARE(w->Editor->GetTextBuf(), std::string("ab\r\n?\x80"));
         QCOMPARE(w->Editor->Widget()->document()->toRawText(), QString::fromUtf8("ab\xE2\x80\xA9?\xE2\x82\xAC"));
     }

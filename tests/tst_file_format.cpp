@@ -79,15 +79,17 @@ void TestFileFormat::roundTrip_data()
 
     const QByteArray all = EveryByte();
     QTest::newRow("every byte value, CR LF kept") << all << all;
-    QTest::newRow("the five unassigned bytes") << QByteArray("\x81\x8D\x8F\x90\x9D") << QByteArray("\x81\x8D\x8F\x90\x9D");
+    QTest::newRow("the five unassigned bytes")
+        << QByteArray("\x81\x8D\x8F\x90\x9D") << QByteArray("\x81\x8D\x8F\x90\x9D");
     QTest::newRow("Windows-1252 letters and signs") << QByteArray("\x80 \x85 \x8A \x93quote\x94 \x9F \xA0\xE9\xFF")
-                                                     << QByteArray("\x80 \x85 \x8A \x93quote\x94 \x9F \xA0\xE9\xFF");
-    QTest::newRow("NUL bytes inside and at both ends") << QByteArray("\0a\0\0b\r\n\0", 8) << QByteArray("\0a\0\0b\r\n\0", 8);
+                                                    << QByteArray("\x80 \x85 \x8A \x93quote\x94 \x9F \xA0\xE9\xFF");
+    QTest::newRow("NUL bytes inside and at both ends")
+        << QByteArray("\0a\0\0b\r\n\0", 8) << QByteArray("\0a\0\0b\r\n\0", 8);
     QTest::newRow("LF becomes CR LF") << QByteArray("one\ntwo\nthree") << QByteArray("one\r\ntwo\r\nthree");
     QTest::newRow("CR becomes CR LF") << QByteArray("one\rtwo\rthree") << QByteArray("one\r\ntwo\r\nthree");
     QTest::newRow("CR LF stays") << QByteArray("one\r\ntwo\r\nthree") << QByteArray("one\r\ntwo\r\nthree");
-    QTest::newRow("mixed: LF, CR LF, CR, LF CR") << QByteArray("a\nb\r\nc\rd\n\re")
-                                                 << QByteArray("a\r\nb\r\nc\r\nd\r\n\r\ne");
+    QTest::newRow("mixed: LF, CR LF, CR, LF CR")
+        << QByteArray("a\nb\r\nc\rd\n\re") << QByteArray("a\r\nb\r\nc\r\nd\r\n\r\ne");
     QTest::newRow("CR CR LF is two breaks") << QByteArray("a\r\r\nb") << QByteArray("a\r\n\r\nb");
     QTest::newRow("blank lines") << QByteArray("\n\n\n") << QByteArray("\r\n\r\n\r\n");
     QTest::newRow("empty file") << QByteArray() << QByteArray();
@@ -166,8 +168,8 @@ void TestFileFormat::textToCrLf_data()
     QTest::newRow("break at the end") << QStringLiteral("a\n") << QByteArray("a\r\n");
     QTest::newRow("NUL kept") << QString(QChar(0)) << QByteArray("\0", 1);
     QTest::newRow("euro sign and quotes") << Chars({0x20AC, 0x201C, 0x201D}) << QByteArray("\x80\x93\x94");
-    QTest::newRow("C1 controls of the unassigned bytes") << Chars({0x81, 0x8D, 0x8F, 0x90, 0x9D})
-                                                         << QByteArray("\x81\x8D\x8F\x90\x9D");
+    QTest::newRow("C1 controls of the unassigned bytes")
+        << Chars({0x81, 0x8D, 0x8F, 0x90, 0x9D}) << QByteArray("\x81\x8D\x8F\x90\x9D");
     QTest::newRow("assigned C1 controls have no byte") << Chars({0x80, 0x85, 0x9F}) << QByteArray("???");
     QTest::newRow("beyond the code page") << Chars({0x0100, 0x4E2D, 0x2028}) << QByteArray("???");
 }

@@ -37,10 +37,7 @@ struct Fixture {
     TReplaceDialog* Replace() const { return dynamic_cast<TReplaceDialog*>(dialog); }
 
     // The dialog's window is a child of the frame, found there by the component's name.
-    QDialog* Window() const
-    {
-        return frame.ClientWidget()->findChild<QDialog*>(QString::fromStdString(dialog->Name));
-    }
+    QDialog* Window() const { return frame.ClientWidget()->findChild<QDialog*>(QString::fromStdString(dialog->Name)); }
     template <class T>
     T* Child(const char* name) const
     {
@@ -112,13 +109,20 @@ void TestFindDialogs::layout_data()
     QTest::addColumn<QStringList>("absent");
 
     QTest::newRow("find") << false << "Find"
-        << QStringList{"WholeWord=Match &whole word only", "MatchCase=Match &case", "Up=&Up", "Down=&Down",
-                       "FindNext=&Find Next", "Cancel=Cancel"}
-        << QStringList{"ReplaceWith", "Replace", "ReplaceAll"};
-    QTest::newRow("replace") << true << "Replace"
-        << QStringList{"WholeWord=Match &whole word only", "MatchCase=Match &case", "FindNext=&Find Next",
-                       "Replace=&Replace", "ReplaceAll=Replace &All", "Cancel=Cancel"}
-        << QStringList{"Direction", "Up", "Down"};
+                          << QStringList{"WholeWord=Match &whole word only",
+                                         "MatchCase=Match &case",
+                                         "Up=&Up",
+                                         "Down=&Down",
+                                         "FindNext=&Find Next",
+                                         "Cancel=Cancel"}
+                          << QStringList{"ReplaceWith", "Replace", "ReplaceAll"};
+    QTest::newRow("replace") << true << "Replace" << QStringList{"WholeWord=Match &whole word only",
+                                                                 "MatchCase=Match &case",
+                                                                 "FindNext=&Find Next",
+                                                                 "Replace=&Replace",
+                                                                 "ReplaceAll=Replace &All",
+                                                                 "Cancel=Cancel"}
+                             << QStringList{"Direction", "Up", "Down"};
 }
 
 void TestFindDialogs::layout()
@@ -306,18 +310,17 @@ void TestFindDialogs::options_data()
     QTest::addColumn<QStringList>("events");
     QTest::addColumn<uint>("expected");
 
-    QTest::newRow("find, nothing pressed") << false << QStringList{} << QStringList{} << QStringList{}
-                                           << uint(frDown);
+    QTest::newRow("find, nothing pressed") << false << QStringList{} << QStringList{} << QStringList{} << uint(frDown);
     QTest::newRow("find, match case") << false << QStringList{"MatchCase"} << QStringList{"FindNext"}
                                       << QStringList{"Find"} << uint(frMatchCase | frDown);
     QTest::newRow("find, whole word, up") << false << QStringList{"WholeWord", "Up"} << QStringList{"FindNext"}
                                           << QStringList{"Find"} << uint(frWholeWord);
-    QTest::newRow("find, up and down again") << false << QStringList{"Up", "Down"} << QStringList{"FindNext"}
-                                             << QStringList{"Find"} << uint(frDown);
+    QTest::newRow("find, up and down again")
+        << false << QStringList{"Up", "Down"} << QStringList{"FindNext"} << QStringList{"Find"} << uint(frDown);
     QTest::newRow("replace, find next") << true << QStringList{"MatchCase"} << QStringList{"FindNext"}
                                         << QStringList{"Find"} << uint(frMatchCase | frDown);
-    QTest::newRow("replace") << true << QStringList{"MatchCase"} << QStringList{"Replace"}
-                             << QStringList{"Replace"} << uint(frMatchCase | frDown | frReplace);
+    QTest::newRow("replace") << true << QStringList{"MatchCase"} << QStringList{"Replace"} << QStringList{"Replace"}
+                             << uint(frMatchCase | frDown | frReplace);
     QTest::newRow("replace all") << true << QStringList{"WholeWord"} << QStringList{"ReplaceAll"}
                                  << QStringList{"Replace"} << uint(frWholeWord | frDown | frReplaceAll);
     QTest::newRow("replace all, then replace") << true << QStringList{} << QStringList{"ReplaceAll", "Replace"}

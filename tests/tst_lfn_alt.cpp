@@ -18,8 +18,7 @@
 //   Sites -> Web Sites
 //   case/A.txt, case/a.TXT
 //   case/\xC4.txt (a Latin-1 byte, not UTF-8)
-class TestLfnAlt : public QObject
-{
+class TestLfnAlt : public QObject {
     Q_OBJECT
 
 private slots:
@@ -89,11 +88,14 @@ void TestLfnAlt::findLongName_data()
     QTest::newRow("bare name, relative") << QByteArray("Web Sites") << QByteArray("Web Sites");
     QTest::newRow("T/W*/Index Page.htm") << QByteArray("T/W*/Index Page.htm") << QByteArray("");
     // The folder part is resolved too, so a wrong-case folder still finds its entries.
-    QTest::newRow("T/web sites/Index Page.htm") << QByteArray("T/web sites/Index Page.htm") << QByteArray("Index Page.htm");
-    QTest::newRow("T/WEB SITES/index page.HTM") << QByteArray("T/WEB SITES/index page.HTM") << QByteArray("Index Page.htm");
+    QTest::newRow("T/web sites/Index Page.htm")
+        << QByteArray("T/web sites/Index Page.htm") << QByteArray("Index Page.htm");
+    QTest::newRow("T/WEB SITES/index page.HTM")
+        << QByteArray("T/WEB SITES/index page.HTM") << QByteArray("Index Page.htm");
     QTest::newRow("T/web sites/*.htm") << QByteArray("T/web sites/*.htm") << QByteArray("Index Page.htm");
     QTest::newRow("T/nofolder/x") << QByteArray("T/nofolder/x") << QByteArray("");
-    QTest::newRow("T/sites/LINK.HTM: through a folder link") << QByteArray("T/sites/LINK.HTM") << QByteArray("link.htm");
+    QTest::newRow("T/sites/LINK.HTM: through a folder link")
+        << QByteArray("T/sites/LINK.HTM") << QByteArray("link.htm");
     QTest::newRow("T/SITES: the link's own name") << QByteArray("T/SITES") << QByteArray("Sites");
     // The part before the first '/' is used as given, as ExpandLongPath leaves it.
     QTest::newRow("relative: web sites/index page.htm") << QByteArray("web sites/index page.htm") << QByteArray("");
@@ -143,7 +145,8 @@ void TestLfnAlt::expandLongPath_data()
         << QByteArray("T/SITES/index page.htm") << QByteArray("T/Sites/Index Page.htm");
     QTest::newRow("T/web sites/NOWHERE/x.htm: missing folder, names kept")
         << QByteArray("T/web sites/NOWHERE/x.htm") << QByteArray("T/Web Sites/NOWHERE/x.htm");
-    QTest::newRow("T//CASE//A.TXT: empty components kept") << QByteArray("T//CASE//A.TXT") << QByteArray("T//case//A.txt");
+    QTest::newRow("T//CASE//A.TXT: empty components kept")
+        << QByteArray("T//CASE//A.TXT") << QByteArray("T//case//A.txt");
     QTest::newRow("relative: Web Sites/INDEX PAGE.htm")
         << QByteArray("Web Sites/INDEX PAGE.htm") << QByteArray("Web Sites/Index Page.htm");
     QTest::newRow("relative: ./case/A.TXT") << QByteArray("./case/A.TXT") << QByteArray("./case/A.txt");
@@ -153,8 +156,8 @@ void TestLfnAlt::expandLongPath_data()
         << QByteArray("web sites/INDEX PAGE.htm") << QByteArray("web sites/INDEX PAGE.htm");
     // From the root: every component of the temporary folder's own path given upper-cased.
     const QByteArray root = QByteArray::fromStdString(m_root);
-    QTest::newRow("absolute, all upper-cased") << (root.toUpper() + "/WEB SITES/INDEX PAGE.HTM")
-                                               << (root + "/Web Sites/Index Page.htm");
+    QTest::newRow("absolute, all upper-cased")
+        << (root.toUpper() + "/WEB SITES/INDEX PAGE.HTM") << (root + "/Web Sites/Index Page.htm");
 }
 
 void TestLfnAlt::expandLongPath()

@@ -58,8 +58,7 @@ std::vector<AnsiString> toStrings(const QByteArrayList& list)
 // Tree, under the temporary folder T (also the current folder):
 //   a.txt, Sub/B.txt, -style, locked.txt (mode 000)
 //   ddd.../fff....txt (a path longer than 254 characters)
-class TestOpening : public QObject
-{
+class TestOpening : public QObject {
     Q_OBJECT
 
 private slots:
@@ -113,15 +112,9 @@ void TestOpening::initTestCase()
     QVERIFY(QDir::setCurrent(m_dir->path()));
 }
 
-void TestOpening::cleanupTestCase()
-{
-    QDir::setCurrent(m_oldCurrent);
-}
+void TestOpening::cleanupTestCase() { QDir::setCurrent(m_oldCurrent); }
 
-void TestOpening::init()
-{
-    m_modal.emplace();
-}
+void TestOpening::init() { m_modal.emplace(); }
 
 void TestOpening::cleanup()
 {
@@ -172,8 +165,7 @@ void TestOpening::commandLine_data()
         << QByteArrayList{t("/a.txt"), t("/SUB/gone.txt"), t("/Sub/B.txt")}
         << QByteArrayList{t("/a.txt"), kUntitled, t("/Sub/B.txt")}
         << QByteArrayList{"Sorry, Tarvik cannot open file: " + t("/Sub/gone.txt")};
-    QTest::newRow("relative") << QByteArrayList{"sub/B.txt", "Sub/b.TXT"}
-                              << QByteArrayList{kUntitled, "Sub/B.txt"}
+    QTest::newRow("relative") << QByteArrayList{"sub/B.txt", "Sub/b.TXT"} << QByteArrayList{kUntitled, "Sub/B.txt"}
                               << QByteArrayList{"Sorry, Tarvik cannot open file: sub/B.txt"};
     QTest::newRow("-style is a file name") << QByteArrayList{"-style"} << QByteArrayList{"-style"} << none;
     // "//" starts a network path, which is not looked up: the wrong case stays.

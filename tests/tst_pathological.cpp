@@ -139,19 +139,19 @@ private slots:
         for (int mb = 0; mb < 10; ++mb)
             line += QByteArray("<td class=\"x\">cell</td>").repeated(1024 * 1024 / 23) + "<BR>";
         line += "The End";
-        QTest::newRow("10 MB without a line break") << line << true << QByteArray("the end") << QByteArray("<br>")
-                                                    << QByteArray("<br />") << false;
+        QTest::newRow("10 MB without a line break")
+            << line << true << QByteArray("the end") << QByteArray("<br>") << QByteArray("<br />") << false;
         // The longest pattern the dialogs take.
         const QByteArray nuls(255, '\0'), ffs(255, '\xFF');
-        QTest::newRow("1 MB of NUL bytes, nearly all deleted") << QByteArray(1024 * 1024, '\0') << false
-                                                               << QByteArray(2, '\0') << nuls << QByteArray() << true;
-        QTest::newRow("1 MB of 0xFF bytes") << QByteArray(1024 * 1024, '\xFF') << true << QByteArray("\xFF")
-                                            << ffs << QByteArray("y") << false;
-        QTest::newRow("100 KB of CR: as many line breaks") << QByteArray(100 * 1024, '\r') << false
-                                                           << QByteArray("\r\n\r\n") << QByteArray("\r\n")
-                                                           << QByteArray("-") << false;
-        QTest::newRow("empty file") << QByteArray() << true << QByteArray("a") << QByteArray("a")
-                                    << QByteArray("b") << false;
+        QTest::newRow("1 MB of NUL bytes, nearly all deleted")
+            << QByteArray(1024 * 1024, '\0') << false << QByteArray(2, '\0') << nuls << QByteArray() << true;
+        QTest::newRow("1 MB of 0xFF bytes")
+            << QByteArray(1024 * 1024, '\xFF') << true << QByteArray("\xFF") << ffs << QByteArray("y") << false;
+        QTest::newRow("100 KB of CR: as many line breaks")
+            << QByteArray(100 * 1024, '\r') << false << QByteArray("\r\n\r\n") << QByteArray("\r\n") << QByteArray("-")
+            << false;
+        QTest::newRow("empty file") << QByteArray() << true << QByteArray("a") << QByteArray("a") << QByteArray("b")
+                                    << false;
     }
 
     void roundTrip()

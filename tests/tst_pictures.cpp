@@ -14,7 +14,7 @@ struct Census {
     int greenish = 0;
 };
 
-Census census(const QPixmap &pixmap)
+Census census(const QPixmap& pixmap)
 {
     const QImage image = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
     Census c;
@@ -41,8 +41,7 @@ Census census(const QPixmap &pixmap)
 
 } // namespace
 
-class TestPictures : public QObject
-{
+class TestPictures : public QObject {
     Q_OBJECT
 
 private slots:
@@ -59,8 +58,8 @@ void TestPictures::everyPicture_data()
 {
     QTest::addColumn<QPixmap>("picture");
     QTest::addColumn<QSize>("size");
-    const char *names[] = {"NewPage", "OpenFolder", "Diskette", "Printer",
-                           "Scissors", "TwoPages", "Clipboard", "UndoArrow"};
+    const char* names[] = {"NewPage",  "OpenFolder", "Diskette",  "Printer",
+                           "Scissors", "TwoPages",   "Clipboard", "UndoArrow"};
     for (int i = 0; i < 8; ++i)
         QTest::newRow(names[i]) << ToolPicture(TToolPicture(i)) << QSize(16, 16);
     QTest::newRow("frame icon") << FrameIconPicture() << QSize(32, 32);

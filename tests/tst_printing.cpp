@@ -132,9 +132,11 @@ void TestPrinting::printsEveryLine_data()
     const QStringList plainLines = {"Dear reader,", "this is the second line.", "Kind regards"};
     QTest::newRow("new document") << false << plain << plainLines;
     QTest::newRow("loaded document") << true << plain << plainLines;
-    QTest::newRow("loaded, LF line breaks") << true << QByteArray("one\ntwo\nthree\n") << QStringList{"one", "two", "three"};
+    QTest::newRow("loaded, LF line breaks")
+        << true << QByteArray("one\ntwo\nthree\n") << QStringList{"one", "two", "three"};
     QTest::newRow("Windows-1252 signs") << true << QByteArray("Price: 5 \x80, \x93quoted\x94 caf\xE9")
-                                       << QStringList{QString::fromUtf8("Price: 5 \u20AC, \u201Cquoted\u201D caf\u00E9")};
+                                        << QStringList{
+                                               QString::fromUtf8("Price: 5 \u20AC, \u201Cquoted\u201D caf\u00E9")};
 }
 
 void TestPrinting::printsEveryLine()

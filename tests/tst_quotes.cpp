@@ -6,8 +6,8 @@
 #include <string>
 
 namespace {
-const char* const kTip =
-    "To make Tarvik your default editor for ASP,HTML,or TXT choose View/Options/File Types from Explorer, and delete current editor.";
+const char* const kTip = "To make Tarvik your default editor for ASP,HTML,or TXT choose View/Options/File Types from "
+                         "Explorer, and delete current editor.";
 constexpr uint32_t kQuoteCount = 40;
 } // namespace
 
@@ -28,11 +28,15 @@ void TestQuotes::quoteText_data()
     QTest::addColumn<uint>("index");
     QTest::addColumn<QByteArray>("expected");
 
-    QTest::newRow("first joke") << 0u << QByteArray("Tarvik says: Be nice to your kids. They'll choose your nursing home.");
+    QTest::newRow("first joke") << 0u
+                                << QByteArray("Tarvik says: Be nice to your kids. They'll choose your nursing home.");
     QTest::newRow("straight quotes kept") << 3u << QByteArray("Tarvik says: Why is \"abbreviation\" such a long word?");
-    QTest::newRow("quotes and ellipsis") << 12u
+    QTest::newRow("quotes and ellipsis")
+        << 12u
         << QByteArray("Tarvik says: Diplomacy is the art of saying \"Nice doggie!\"... till you can find a rock.");
-    QTest::newRow("last joke") << 36u << QByteArray("Tarvik says: My software never has bugs. It just develops random features.");
+    QTest::newRow("last joke") << 36u
+                               << QByteArray(
+                                      "Tarvik says: My software never has bugs. It just develops random features.");
     QTest::newRow("tip at 37") << 37u << QByteArray(kTip);
     QTest::newRow("tip at 38") << 38u << QByteArray(kTip);
     QTest::newRow("tip at 39") << 39u << QByteArray(kTip);

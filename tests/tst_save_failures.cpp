@@ -21,7 +21,6 @@
 
 namespace {
 
-
 // What a save did, as one line: "saved" or the exception's class and text.
 std::string Save(const QString& path, const std::string& bytes)
 {
@@ -104,9 +103,12 @@ void TestSaveFailures::failureHalfWay_data()
     QTest::addColumn<QByteArray>("report");
 
     const int limit = 64 * 1024;
-    QTest::newRow("old file, 1 MiB against a 64 KiB limit") << true << 1024 * 1024 << QByteArray("EWriteError: Failed to Save Stream");
-    QTest::newRow("old file, one byte over the limit") << true << limit + 1 << QByteArray("EWriteError: Failed to Save Stream");
-    QTest::newRow("new file, 1 MiB against a 64 KiB limit") << false << 1024 * 1024 << QByteArray("EWriteError: Failed to Save Stream");
+    QTest::newRow("old file, 1 MiB against a 64 KiB limit")
+        << true << 1024 * 1024 << QByteArray("EWriteError: Failed to Save Stream");
+    QTest::newRow("old file, one byte over the limit")
+        << true << limit + 1 << QByteArray("EWriteError: Failed to Save Stream");
+    QTest::newRow("new file, 1 MiB against a 64 KiB limit")
+        << false << 1024 * 1024 << QByteArray("EWriteError: Failed to Save Stream");
     QTest::newRow("old file, within the limit: saved") << true << limit << QByteArray("saved");
 }
 
@@ -129,10 +131,10 @@ void TestSaveFailures::failureHalfWay()
     const std::string bytes(size_t(payload), 'n');
     // SIGXFSZ keeps its default action: a limit must fail the save, not end the program.
     const std::string got = AsNobody([&] { return Save(path, bytes); },
-                                    [] {
-                                        const rlimit limit{64 * 1024, 64 * 1024};
-                                        ::setrlimit(RLIMIT_FSIZE, &limit);
-                                    });
+                                     [] {
+                                         const rlimit limit{64 * 1024, 64 * 1024};
+                                         ::setrlimit(RLIMIT_FSIZE, &limit);
+                                     });
     QCOMPARE(QByteArray::fromStdString(got), report);
 
     const bool saved = report == "saved";
@@ -179,7 +181,8 @@ void TestSaveFailures::permissions()
     QCOMPARE(::chmod(Native(folder).constData(), mode_t(folderMode)), 0);
 
     const std::string got = AsNobody([&] { return Save(path, "new"); });
-    QCOMPARE(QByteArray::fromStdString(got), saved ? QByteArray("saved") : "EFCreateError: Cannot create file " + Native(path));
+    QCOMPARE(QByteArray::fromStdString(got),
+             saved ? QByteArray("saved") : "EFCreateError: Cannot create file " + Native(path));
 
     QCOMPARE(ReadFile(path), QByteArray(saved ? "new" : fileMode >= 0 ? "old" : "<missing>"));
     if (fileMode >= 0)
@@ -262,12 +265,24 @@ void TestSaveFailures::symbolicLinks_data()
     QTest::addColumn<QString>("target"); // the file it comes to, in the test folder
     QTest::addColumn<bool>("exists");
 
-    QTest::newRow("relative link") << "link.txt" << "real.txt" << "real.txt" << true;
-    QTest::newRow("absolute link") << "link.txt" << "%1/real.txt" << "real.txt" << true;
-    QTest::newRow("link into another folder") << "link.txt" << "other/real.txt" << "other/real.txt" << true;
-    QTest::newRow("link from another folder") << "other/link.txt" << "../real.txt" << "real.txt" << true;
-    QTest::newRow("link to a link") << "link.txt" << "middle.txt" << "real.txt" << true;
-    QTest::newRow("dangling link: target made") << "link.txt" << "real.txt" << "real.txt" << false;
+    QTest::newRow("relative link") << "link.txt"
+                                   << "real.txt"
+                                   << "real.txt" << true;
+    QTest::newRow("absolute link") << "link.txt"
+                                   << "%1/real.txt"
+                                   << "real.txt" << true;
+    QTest::newRow("link into another folder") << "link.txt"
+                                              << "other/real.txt"
+                                              << "other/real.txt" << true;
+    QTest::newRow("link from another folder") << "other/link.txt"
+                                              << "../real.txt"
+                                              << "real.txt" << true;
+    QTest::newRow("link to a link") << "link.txt"
+                                    << "middle.txt"
+                                    << "real.txt" << true;
+    QTest::newRow("dangling link: target made") << "link.txt"
+                                                << "real.txt"
+                                                << "real.txt" << false;
 }
 
 void TestSaveFailures::symbolicLinks()

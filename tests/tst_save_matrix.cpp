@@ -108,8 +108,8 @@ TfrmEdit* TestSaveMatrix::Open(const QString& path)
 
 bool TestSaveMatrix::MountSmallDisk(const QString& folder)
 {
-    const QByteArray options = "size=" + QByteArray::number(kDiskSize) + ",mode=0755,uid=" +
-                               QByteArray::number(kNobody) + ",gid=" + QByteArray::number(kNobody);
+    const QByteArray options = "size=" + QByteArray::number(kDiskSize) +
+                               ",mode=0755,uid=" + QByteArray::number(kNobody) + ",gid=" + QByteArray::number(kNobody);
     if (::mount("tmpfs", Native(folder).constData(), "tmpfs", 0, options.constData()) != 0) {
         qWarning("no tmpfs of our own (%s): a file-size limit stands in for the full disk", std::strerror(errno));
         return false;
@@ -133,25 +133,30 @@ void TestSaveMatrix::matrix_data()
     const QString create = "Cannot create file %1.", write = "Failed to Save Stream.";
     // The disk fills up while the new text goes out.
     QTest::newRow("Save, full disk") << false << "doc.txt" << 0644 << 0755 << "small" << 1000 << 100'000 << write;
-    QTest::newRow("Save as a new file, full disk") << true << "doc.txt" << -1 << 0755 << "small" << 0 << 100'000 << write;
-    QTest::newRow("Save as over a file, full disk") << true << "doc.txt" << 0640 << 0755 << "small" << 1000 << 100'000 << write;
+    QTest::newRow("Save as a new file, full disk")
+        << true << "doc.txt" << -1 << 0755 << "small" << 0 << 100'000 << write;
+    QTest::newRow("Save as over a file, full disk")
+        << true << "doc.txt" << 0640 << 0755 << "small" << 1000 << 100'000 << write;
     // The new text goes beside the old until it is complete, so it must fit beside it.
-    QTest::newRow("Save, room only in place of the old") << false << "doc.txt" << 0644 << 0755 << "small" << 40'000
-                                                         << 30'000 << write;
+    QTest::newRow("Save, room only in place of the old")
+        << false << "doc.txt" << 0644 << 0755 << "small" << 40'000 << 30'000 << write;
     QTest::newRow("Save, room beside the old") << false << "doc.txt" << 0644 << 0755 << "small" << 1000 << 30'000 << "";
     // Expected: the file saved in place keeps its old bytes when the new ones do not fit.
     // Buggy: it was cut to the part of the new text that fitted.
-    QTest::newRow("Save in place in a read-only folder, full disk") << false << "doc.txt" << 0644 << 0555 << "small"
-                                                                    << 1000 << 100'000 << write;
-    QTest::newRow("Save in place in a read-only folder, file-size limit") << false << "doc.txt" << 0644 << 0555
-                                                                          << "limit" << 1000 << 100'000 << write;
+    QTest::newRow("Save in place in a read-only folder, full disk")
+        << false << "doc.txt" << 0644 << 0555 << "small" << 1000 << 100'000 << write;
+    QTest::newRow("Save in place in a read-only folder, file-size limit")
+        << false << "doc.txt" << 0644 << 0555 << "limit" << 1000 << 100'000 << write;
     // Permissions, as an ordinary user meets them.
     QTest::newRow("Save as over a read-only file") << true << "doc.txt" << 0444 << 0755 << "" << 100 << 200 << create;
-    QTest::newRow("Save, read-only file in a read-only folder") << false << "doc.txt" << 0444 << 0555 << "" << 100 << 200 << create;
-    QTest::newRow("Save, writable file in a read-only folder: in place") << false << "doc.txt" << 0644 << 0555 << ""
-                                                                        << 100 << 200 << "";
-    QTest::newRow("Save as a new file in a read-only folder") << true << "doc.txt" << -1 << 0555 << "" << 0 << 200 << create;
-    QTest::newRow("Save as into a missing folder") << true << "missing/doc.txt" << -1 << 0755 << "" << 0 << 200 << create;
+    QTest::newRow("Save, read-only file in a read-only folder")
+        << false << "doc.txt" << 0444 << 0555 << "" << 100 << 200 << create;
+    QTest::newRow("Save, writable file in a read-only folder: in place")
+        << false << "doc.txt" << 0644 << 0555 << "" << 100 << 200 << "";
+    QTest::newRow("Save as a new file in a read-only folder")
+        << true << "doc.txt" << -1 << 0555 << "" << 0 << 200 << create;
+    QTest::newRow("Save as into a missing folder")
+        << true << "missing/doc.txt" << -1 << 0755 << "" << 0 << 200 << create;
     // Links and modes are kept.
     QTest::newRow("Save through a symbolic link") << false << "link.txt" << 0640 << 0755 << "" << 100 << 200 << "";
     QTest::newRow("Save as over a symbolic link") << true << "link.txt" << 0640 << 0755 << "" << 100 << 200 << "";
@@ -269,7 +274,8 @@ void TestSaveMatrix::matrix()
 static qint64 UnnamedBytesWritten(pid_t pid, const QString& folder)
 {
     const QString fds = QString("/proc/%1/fd").arg(pid);
-    for (const QString& fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+    for (const QString& fd :
+         QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
         char held[4096] = {};
         const QByteArray link = Native(fds + "/" + fd);
         if (::readlink(link.constData(), held, sizeof held - 1) <= 0)

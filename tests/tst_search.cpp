@@ -65,29 +65,99 @@ private slots:
         QTest::addColumn<QString>("results");
         QTest::addColumn<QString>("finalText");
 
-        QTest::newRow("[aa]aa a[aa]a aa[aa], then finished, then from the top")
-            << "aaaa" << "aa" << "" << false << "FFFFF" << "0+2 1+2 2+2 finished 0+2" << "aaaa";
-        QTest::newRow("abc finds ABC Abc abc") << "ABC Abc abc" << "abc" << "" << false << "FFF" << "0+3 4+3 8+3" << "ABC Abc abc";
-        QTest::newRow("Match case: only abc") << "ABC Abc abc" << "abc" << "" << true << "FF" << "8+3 finished" << "ABC Abc abc";
-        QTest::newRow("only a-z fold: é does not find É") << QString::fromUtf8("É") << QString::fromUtf8("é") << "" << false << "F" << "finished" << QString::fromUtf8("É");
-        QTest::newRow("a match at the very end") << "xxab" << "ab" << "" << false << "F" << "2+2" << "xxab";
-        QTest::newRow("a match cut off by the end") << "xxa" << "ab" << "" << false << "F" << "finished" << "xxa";
-        QTest::newRow("whole word is not read: cat in concatenate") << "concatenate" << "cat" << "" << false << "F" << "3+3" << "concatenate";
-        QTest::newRow("line breaks count as CR LF") << "ab\ncd" << "cd" << "" << false << "F" << "4+2" << "ab\ncd";
-        QTest::newRow("empty document, Find dialog") << "" << "x" << "" << false << "F" << "finished" << "";
-        QTest::newRow("empty document, Replace dialog") << "" << "x" << "" << false << "f" << "notfound" << "";
-        QTest::newRow("Replace All a by aa in aaa") << "aaa" << "a" << "aa" << false << "A" << "Finished" << "aaaaaa";
-        QTest::newRow("Replace All a by nothing in banana") << "banana" << "a" << "" << false << "A" << "Finished" << "bnn";
-        QTest::newRow("Replace All aa by b in aaaa") << "aaaa" << "aa" << "b" << false << "A" << "Finished" << "bb";
-        QTest::newRow("Replace All without a match") << "abc" << "x" << "y" << false << "A" << "Finished" << "abc";
-        QTest::newRow("Replace All folds case") << "Cat cAT" << "cat" << "dog" << false << "A" << "Finished" << "dog dog";
-        QTest::newRow("Replace All across lines") << "a\nab\nb" << "b" << "xy" << false << "A" << "Finished" << "a\naxy\nxy";
-        QTest::newRow("Find Next, Replace, Replace, Replace on the last")
-            << "cat cat cat" << "cat" << "dog" << false << "fRRR" << "0+3 4+3 8+3 Finished 11+0" << "dog dog dog";
-        QTest::newRow("Find Next twice, then Replace the second")
-            << "cat cat cat" << "cat" << "dog" << false << "ffR" << "0+3 4+3 8+3" << "cat dog cat";
-        QTest::newRow("Replace without a match: two boxes")
-            << "abc" << "x" << "y" << false << "R" << "notfound Finished" << "abc";
+        QTest::newRow("[aa]aa a[aa]a aa[aa], then finished, then from the top") << "aaaa"
+                                                                                << "aa"
+                                                                                << "" << false << "FFFFF"
+                                                                                << "0+2 1+2 2+2 finished 0+2"
+                                                                                << "aaaa";
+        QTest::newRow("abc finds ABC Abc abc") << "ABC Abc abc"
+                                               << "abc"
+                                               << "" << false << "FFF"
+                                               << "0+3 4+3 8+3"
+                                               << "ABC Abc abc";
+        QTest::newRow("Match case: only abc") << "ABC Abc abc"
+                                              << "abc"
+                                              << "" << true << "FF"
+                                              << "8+3 finished"
+                                              << "ABC Abc abc";
+        QTest::newRow("only a-z fold: é does not find É")
+            << QString::fromUtf8("É") << QString::fromUtf8("é") << "" << false << "F"
+            << "finished" << QString::fromUtf8("É");
+        QTest::newRow("a match at the very end") << "xxab"
+                                                 << "ab"
+                                                 << "" << false << "F"
+                                                 << "2+2"
+                                                 << "xxab";
+        QTest::newRow("a match cut off by the end") << "xxa"
+                                                    << "ab"
+                                                    << "" << false << "F"
+                                                    << "finished"
+                                                    << "xxa";
+        QTest::newRow("whole word is not read: cat in concatenate") << "concatenate"
+                                                                    << "cat"
+                                                                    << "" << false << "F"
+                                                                    << "3+3"
+                                                                    << "concatenate";
+        QTest::newRow("line breaks count as CR LF") << "ab\ncd"
+                                                    << "cd"
+                                                    << "" << false << "F"
+                                                    << "4+2"
+                                                    << "ab\ncd";
+        QTest::newRow("empty document, Find dialog") << ""
+                                                     << "x"
+                                                     << "" << false << "F"
+                                                     << "finished"
+                                                     << "";
+        QTest::newRow("empty document, Replace dialog") << ""
+                                                        << "x"
+                                                        << "" << false << "f"
+                                                        << "notfound"
+                                                        << "";
+        QTest::newRow("Replace All a by aa in aaa") << "aaa"
+                                                    << "a"
+                                                    << "aa" << false << "A"
+                                                    << "Finished"
+                                                    << "aaaaaa";
+        QTest::newRow("Replace All a by nothing in banana") << "banana"
+                                                            << "a"
+                                                            << "" << false << "A"
+                                                            << "Finished"
+                                                            << "bnn";
+        QTest::newRow("Replace All aa by b in aaaa") << "aaaa"
+                                                     << "aa"
+                                                     << "b" << false << "A"
+                                                     << "Finished"
+                                                     << "bb";
+        QTest::newRow("Replace All without a match") << "abc"
+                                                     << "x"
+                                                     << "y" << false << "A"
+                                                     << "Finished"
+                                                     << "abc";
+        QTest::newRow("Replace All folds case") << "Cat cAT"
+                                                << "cat"
+                                                << "dog" << false << "A"
+                                                << "Finished"
+                                                << "dog dog";
+        QTest::newRow("Replace All across lines") << "a\nab\nb"
+                                                  << "b"
+                                                  << "xy" << false << "A"
+                                                  << "Finished"
+                                                  << "a\naxy\nxy";
+        QTest::newRow("Find Next, Replace, Replace, Replace on the last") << "cat cat cat"
+                                                                          << "cat"
+                                                                          << "dog" << false << "fRRR"
+                                                                          << "0+3 4+3 8+3 Finished 11+0"
+                                                                          << "dog dog dog";
+        QTest::newRow("Find Next twice, then Replace the second") << "cat cat cat"
+                                                                  << "cat"
+                                                                  << "dog" << false << "ffR"
+                                                                  << "0+3 4+3 8+3"
+                                                                  << "cat dog cat";
+        QTest::newRow("Replace without a match: two boxes") << "abc"
+                                                            << "x"
+                                                            << "y" << false << "R"
+                                                            << "notfound Finished"
+                                                            << "abc";
     }
 
     void presses()

@@ -64,16 +64,20 @@ std::string Describe(const Case& c)
     const auto settings = [](const DialogSettings& d) {
         return Shown(d.find) + (d.matchCase ? " match case" : "") + (d.wholeWord ? " whole word" : "");
     };
-    return "text " + Shown(c.text) + ", Find dialog " + settings(c.find) + ", Replace dialog " +
-           settings(c.replace) + " -> " + Shown(c.replacement) + ", presses " + c.presses;
+    return "text " + Shown(c.text) + ", Find dialog " + settings(c.find) + ", Replace dialog " + settings(c.replace) +
+           " -> " + Shown(c.replacement) + ", presses " + c.presses;
 }
 
 // The search as the user is told it works, on the text as bytes with CR LF line breaks.
 class Model {
 public:
     explicit Model(const Case& c)
-        : text(Bytes(c.text)), findText(Bytes(c.find.find)), replaceFindText(Bytes(c.replace.find)),
-          replaceText(Bytes(c.replacement)), findCase(c.find.matchCase), replaceCase(c.replace.matchCase)
+        : text(Bytes(c.text)),
+          findText(Bytes(c.find.find)),
+          replaceFindText(Bytes(c.replace.find)),
+          replaceText(Bytes(c.replacement)),
+          findCase(c.find.matchCase),
+          replaceCase(c.replace.matchCase)
     {
     }
 
@@ -261,16 +265,15 @@ class TestSearchModel : public QObject {
                     s += "[" + m + "]";
                 return s.empty() ? std::string("none") : s;
             };
-            if (text != model.text || selStart != model.selStart || selLength != model.selLength ||
-                shown != expected) {
+            if (text != model.text || selStart != model.selStart || selLength != model.selLength || shown != expected) {
                 const auto bytes = [](const std::string& b) {
                     return QByteArray::fromStdString(b).toPercentEncoding(" ").toStdString();
                 };
                 parted = "after press " + std::to_string(i + 1) + " (" + p + "): window text \"" + bytes(text) +
-                         "\" selection " + std::to_string(selStart) + "+" + std::to_string(selLength) +
-                         " messages " + join(shown) + "; model text \"" + bytes(model.text) + "\" selection " +
-                         std::to_string(model.selStart) + "+" + std::to_string(model.selLength) +
-                         " messages " + join(expected);
+                         "\" selection " + std::to_string(selStart) + "+" + std::to_string(selLength) + " messages " +
+                         join(shown) + "; model text \"" + bytes(model.text) + "\" selection " +
+                         std::to_string(model.selStart) + "+" + std::to_string(model.selLength) + " messages " +
+                         join(expected);
             }
         }
         return parted;
@@ -356,9 +359,7 @@ private slots:
                 c = kSymbols[pick(0, 3)];
             return s;
         };
-        const auto settings = [&] {
-            return DialogSettings{symbols(1, 4), pick(0, 1) == 1, pick(0, 3) == 0};
-        };
+        const auto settings = [&] { return DialogSettings{symbols(1, 4), pick(0, 1) == 1, pick(0, 3) == 0}; };
         constexpr int kCases = 5000;
         // A window serves a few cases in a row: what one leaves behind must not reach the next.
         constexpr int kCasesPerWindow = 10;
@@ -383,10 +384,9 @@ private slots:
                 const bool alone = RunAlone(c).has_value();
                 const Case small = alone ? Shrink(c) : c;
                 const std::string report =
-                    "case " + std::to_string(n) + (alone ? ", shrunk to: " + Describe(small) + "; " +
-                                                               RunAlone(small).value_or("(no longer fails)")
-                                                         : ", only after " + Describe(previous) +
-                                                               " in the same window") +
+                    "case " + std::to_string(n) +
+                    (alone ? ", shrunk to: " + Describe(small) + "; " + RunAlone(small).value_or("(no longer fails)")
+                           : ", only after " + Describe(previous) + " in the same window") +
                     "; first seen as " + Describe(c) + "; " + *parted;
                 QFAIL(report.c_str());
             }

@@ -5,7 +5,7 @@
 #include <QGuiApplication>
 #include <QTextStream>
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     // Runs at build time, where there may be no display.
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -25,11 +25,13 @@ int main(int argc, char **argv)
 
     struct Output {
         int size;
-        const char *name;
+        const char* name;
     };
-    const Output outputs[] = {
-        {32, "tarvik.png"}, {64, "tarvik-64.png"}, {128, "tarvik-128.png"}, {256, "tarvik-256.png"}};
-    for (const Output &out : outputs) {
+    const Output outputs[] = {{32, "tarvik.png"},
+                              {64, "tarvik-64.png"},
+                              {128, "tarvik-128.png"},
+                              {256, "tarvik-256.png"}};
+    for (const Output& out : outputs) {
         // Drawn at each size rather than scaled, so the big ones stay sharp.
         const QString path = dir.filePath(QString::fromLatin1(out.name));
         if (!FrameIconPicture(out.size).save(path, "PNG")) {

@@ -49,10 +49,7 @@ void TfrmAbout::FormCreate(TObject*)
     FitFigures();
 }
 
-void TfrmAbout::FormClose(TObject*, TCloseAction&)
-{
-    Release();
-}
+void TfrmAbout::FormClose(TObject*, TCloseAction&) { Release(); }
 
 void TfrmAbout::FitFigures()
 {

@@ -51,8 +51,8 @@ public:
 
 private:
     // The search pass, shared by the two dialogs.
-    AnsiString SearchBuffer;      // snapshot of the text, upper-cased unless Match case
-    size_t SearchCursor = 0;      // where the next step begins, unless SearchCursorNone
+    AnsiString SearchBuffer; // snapshot of the text, upper-cased unless Match case
+    size_t SearchCursor = 0; // where the next step begins, unless SearchCursorNone
     bool SearchCursorNone = true;
     AnsiString FindPattern;
     AnsiString ReplacePattern;
@@ -69,7 +69,6 @@ private:
     bool ReplaceAllRunning = false;
 
 public:
-
     void LoadDocument(const AnsiString& Path);
     void ShowRowColumn();
 

@@ -75,10 +75,7 @@ void TfrmEdit::FindDialogFind(TObject*)
     }
 }
 
-void TfrmEdit::ShowNotFound()
-{
-    MessageDlg("\"" + ReplaceDialog->FindText() + "\" not found", mtInformation, {mbOK});
-}
+void TfrmEdit::ShowNotFound() { MessageDlg("\"" + ReplaceDialog->FindText() + "\" not found", mtInformation, {mbOK}); }
 
 void TfrmEdit::ReplaceDialogFind(TObject*)
 {

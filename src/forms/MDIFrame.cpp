@@ -27,8 +27,9 @@ TfrmMain::TfrmMain(TComponent* Owner) : TForm(Owner, fsMDIForm)
     MenuTile = new TMenuItem(WindowMenu, "MenuTile", "&Tile");
     MenuCascade = new TMenuItem(WindowMenu, "MenuCascade", "&Cascade");
     MenuArrangeIcons = new TMenuItem(WindowMenu, "MenuArrangeIcons", "&Arrange icons");
-    OpenFileDialog = new TOpenDialog(this, "OpenFileDialog",
-                                     "ASP files (*.asp)|*.asp|HTML files (*.htm)|*.htm|Text files (*.txt)|*.txt|All files|*.*");
+    OpenFileDialog =
+        new TOpenDialog(this, "OpenFileDialog",
+                        "ASP files (*.asp)|*.asp|HTML files (*.htm)|*.htm|Text files (*.txt)|*.txt|All files|*.*");
     HelpMenu = new TMenuItem(MainMenu, "HelpMenu", "&Help", 9);
     MenuAbout = new TMenuItem(HelpMenu, "MenuAbout", "&About...");
     Menu = MainMenu;
@@ -74,10 +75,7 @@ TfrmMain::TfrmMain(TComponent* Owner) : TForm(Owner, fsMDIForm)
     UndoButton->OnClick = [this](TObject* s) { UndoButtonClick(s); };
 }
 
-void TfrmMain::FormCreate(TObject*)
-{
-    DragAcceptFiles(true);
-}
+void TfrmMain::FormCreate(TObject*) { DragAcceptFiles(true); }
 
 void TfrmMain::FormShow(TObject*)
 {
@@ -91,15 +89,9 @@ void TfrmMain::FormShow(TObject*)
     StatusBar->Panels(1)->SetText(GetQuote(RandomQuoteIndex()));
 }
 
-void TfrmMain::FormClose(TObject*, TCloseAction&)
-{
-    Release();
-}
+void TfrmMain::FormClose(TObject*, TCloseAction&) { Release(); }
 
-void TfrmMain::MenuNewClick(TObject*)
-{
-    CreateForm<TfrmEdit>(this);
-}
+void TfrmMain::MenuNewClick(TObject*) { CreateForm<TfrmEdit>(this); }
 
 void TfrmMain::MenuOpenClick(TObject*)
 {
@@ -109,10 +101,7 @@ void TfrmMain::MenuOpenClick(TObject*)
     child->LoadDocument(OpenFileDialog->FileName);
 }
 
-void TfrmMain::MenuExitClick(TObject*)
-{
-    Close();
-}
+void TfrmMain::MenuExitClick(TObject*) { Close(); }
 
 void TfrmMain::MenuTileClick(TObject*) { Tile(); }
 
@@ -130,30 +119,15 @@ void TfrmMain::NewButtonClick(TObject* Sender) { MenuNewClick(Sender); }
 
 void TfrmMain::OpenButtonClick(TObject* Sender) { MenuOpenClick(Sender); }
 
-void TfrmMain::SaveButtonClick(TObject* Sender)
-{
-    static_cast<TfrmEdit*>(ActiveMDIChild())->MenuSaveClick(Sender);
-}
+void TfrmMain::SaveButtonClick(TObject* Sender) { static_cast<TfrmEdit*>(ActiveMDIChild())->MenuSaveClick(Sender); }
 
-void TfrmMain::PrintButtonClick(TObject* Sender)
-{
-    static_cast<TfrmEdit*>(ActiveMDIChild())->MenuPrintClick(Sender);
-}
+void TfrmMain::PrintButtonClick(TObject* Sender) { static_cast<TfrmEdit*>(ActiveMDIChild())->MenuPrintClick(Sender); }
 
-void TfrmMain::CutButtonClick(TObject* Sender)
-{
-    static_cast<TfrmEdit*>(ActiveMDIChild())->MenuCutClick(Sender);
-}
+void TfrmMain::CutButtonClick(TObject* Sender) { static_cast<TfrmEdit*>(ActiveMDIChild())->MenuCutClick(Sender); }
 
-void TfrmMain::CopyButtonClick(TObject* Sender)
-{
-    static_cast<TfrmEdit*>(ActiveMDIChild())->MenuCopyClick(Sender);
-}
+void TfrmMain::CopyButtonClick(TObject* Sender) { static_cast<TfrmEdit*>(ActiveMDIChild())->MenuCopyClick(Sender); }
 
-void TfrmMain::PasteButtonClick(TObject* Sender)
-{
-    static_cast<TfrmEdit*>(ActiveMDIChild())->MenuPasteClick(Sender);
-}
+void TfrmMain::PasteButtonClick(TObject* Sender) { static_cast<TfrmEdit*>(ActiveMDIChild())->MenuPasteClick(Sender); }
 
 void TfrmMain::UndoButtonClick(TObject*)
 {

@@ -8,17 +8,11 @@
 
 namespace {
 
-bool hasWildcard(const std::string& s)
-{
-    return s.find_first_of("*?") != std::string::npos;
-}
+bool hasWildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
 
 // ASCII letters only: a locale's tolower() would fold bytes such as 0xC4/0xE4
 // in Latin-1 and make the result depend on the environment.
-char asciiLower(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
+char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool equalsIgnoringAsciiCase(const std::string& a, const std::string& b)
 {
@@ -68,7 +62,8 @@ std::string findCaseless(const std::string& folder, const std::string& name)
 
 std::string findPattern(const std::string& folder, const std::string& pattern)
 {
-    return firstEntry(folder, [&](const std::string& entry) { return fnmatch(pattern.c_str(), entry.c_str(), 0) == 0; });
+    return firstEntry(folder,
+                      [&](const std::string& entry) { return fnmatch(pattern.c_str(), entry.c_str(), 0) == 0; });
 }
 
 // The folder named by `given` with each component after the first '/' spelled

@@ -5,8 +5,8 @@
 
 namespace {
 
-constexpr const char* kTip =
-    "To make Tarvik your default editor for ASP,HTML,or TXT choose View/Options/File Types from Explorer, and delete current editor.";
+constexpr const char* kTip = "To make Tarvik your default editor for ASP,HTML,or TXT choose View/Options/File Types "
+                             "from Explorer, and delete current editor.";
 
 // The tip appears three times so it comes up more often than any single joke.
 constexpr std::array<const char*, 40> kQuotes = {

@@ -32,7 +32,8 @@ TToolBar::TToolBar(TForm* owner, const AnsiString& name) : TComponent(owner)
 }
 
 TToolButton::TToolButton(TToolBar* bar, const AnsiString& name, const AnsiString& hint, int imageIndex)
-    : TComponent(bar), hint_(hint)
+    : TComponent(bar),
+      hint_(hint)
 {
     Name = name;
     const QString text = codec::ToDisplay(hint);
@@ -49,10 +50,7 @@ TToolButton::TToolButton(TToolBar* bar, const AnsiString& name, const AnsiString
     QObject::connect(action_, &QAction::triggered, action_, [this] { Click(); });
 }
 
-TToolButton::~TToolButton()
-{
-    QObject::disconnect(action_, nullptr, nullptr, nullptr);
-}
+TToolButton::~TToolButton() { QObject::disconnect(action_, nullptr, nullptr, nullptr); }
 
 void TToolButton::AddSeparator(TToolBar* bar, int width)
 {
@@ -81,8 +79,7 @@ void TStatusPanel::SetText(const AnsiString& text)
     label_->setAccessibleName(shown);
 }
 
-TStatusBar::TStatusBar(TForm* owner, const AnsiString& name, const std::vector<int>& panelWidths)
-    : TComponent(owner)
+TStatusBar::TStatusBar(TForm* owner, const AnsiString& name, const std::vector<int>& panelWidths) : TComponent(owner)
 {
     Name = name;
     QStatusBar* bar = owner->Host().frame->statusBar();

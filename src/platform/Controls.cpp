@@ -117,9 +117,10 @@ void SetFormFont(TForm* form, const AnsiString& name, int pointSize)
 
 // --- TControl ---------------------------------------------------------------------------------
 
-TControl::TControl(TForm* owner, const AnsiString& name, QWidget* widget, int left, int top, int width,
-                   int height)
-    : TComponent(owner), form_(owner), widget_(widget)
+TControl::TControl(TForm* owner, const AnsiString& name, QWidget* widget, int left, int top, int width, int height)
+    : TComponent(owner),
+      form_(owner),
+      widget_(widget)
 {
     Name = name;
     widget_->setObjectName(NameOf(name));

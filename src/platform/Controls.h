@@ -41,8 +41,7 @@ private:
 // Sizes itself to its caption; the given size is the design size.
 class TLabel : public TControl {
 public:
-    TLabel(TForm* owner, const AnsiString& name, int left, int top, int width, int height,
-           const AnsiString& caption);
+    TLabel(TForm* owner, const AnsiString& name, int left, int top, int width, int height, const AnsiString& caption);
 
     AnsiString Caption() const { return caption_; }
     void SetCaption(const AnsiString& caption);
@@ -54,8 +53,7 @@ private:
 class TButton : public TControl {
 public:
     // '&' in the caption marks the access key.
-    TButton(TForm* owner, const AnsiString& name, int left, int top, int width, int height,
-            const AnsiString& caption);
+    TButton(TForm* owner, const AnsiString& name, int left, int top, int width, int height, const AnsiString& caption);
     ~TButton() override;
 
     AnsiString Caption() const { return caption_; }

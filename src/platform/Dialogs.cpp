@@ -86,7 +86,9 @@ void ShowMessage(const AnsiString& Msg)
 }
 
 TFileDialog::TFileDialog(TComponent* owner, const AnsiString& name, bool save, const AnsiString& filter)
-    : TComponent(owner), save_(save), filters_(ParseFilter(filter))
+    : TComponent(owner),
+      save_(save),
+      filters_(ParseFilter(filter))
 {
     Name = name;
 }

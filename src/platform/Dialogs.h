@@ -8,8 +8,7 @@
 enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel };
 
 // A modal message box through the seam; returns mrOk, mrYes, mrNo or mrCancel.
-int MessageDlg(const AnsiString& Msg, TMsgDlgType DlgType, std::initializer_list<TMsgDlgBtn> Buttons,
-               int HelpCtx = 0);
+int MessageDlg(const AnsiString& Msg, TMsgDlgType DlgType, std::initializer_list<TMsgDlgBtn> Buttons, int HelpCtx = 0);
 // No icon, the application's title as caption, one OK.
 void ShowMessage(const AnsiString& Msg);
 
@@ -29,13 +28,17 @@ private:
 class TOpenDialog : public TFileDialog {
 public:
     TOpenDialog(TComponent* owner, const AnsiString& name, const AnsiString& filter)
-        : TFileDialog(owner, name, false, filter) {}
+        : TFileDialog(owner, name, false, filter)
+    {
+    }
 };
 
 class TSaveDialog : public TFileDialog {
 public:
     TSaveDialog(TComponent* owner, const AnsiString& name, const AnsiString& filter)
-        : TFileDialog(owner, name, true, filter) {}
+        : TFileDialog(owner, name, true, filter)
+    {
+    }
 };
 
 // The print dialog and the printer setup: what is chosen there serves all later printing.

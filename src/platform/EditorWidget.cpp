@@ -12,8 +12,8 @@
 #include <QFontInfo>
 #include <QMimeData>
 #include <QTextBlock>
-#include <QTextLayout>
 #include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <QUrl>
 #include <cmath>
 
@@ -84,10 +84,7 @@ EditorWidget::EditorWidget(TRichEdit& edit) : edit_(edit)
     connect(this, &QPlainTextEdit::selectionChanged, this, &EditorWidget::SelectionMaybeChanged);
 }
 
-int EditorWidget::ToCrLf(int position) const
-{
-    return position + document()->findBlock(position).blockNumber();
-}
+int EditorWidget::ToCrLf(int position) const { return position + document()->findBlock(position).blockNumber(); }
 
 QTextBlock EditorWidget::BlockAtCrLf(int position) const
 {
@@ -262,8 +259,8 @@ void EditorWidget::keyPressEvent(QKeyEvent* event)
     Raise(edit_.OnKeyDown, &edit_);
     // The document is 8-bit text: Shift+Enter would put in a line separator and a typed
     // character without a byte would be saved as '?', so the editor gets what will be saved.
-    const bool shiftEnter = (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-                            (event->modifiers() & Qt::ShiftModifier);
+    const bool shiftEnter =
+        (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && (event->modifiers() & Qt::ShiftModifier);
     const QString text = codec::Representable(event->text());
     if (shiftEnter || text != event->text()) {
         QKeyEvent typed(event->type(), event->key(),

@@ -106,7 +106,8 @@ struct TFindDialog::Ui {
 TFindDialog::TFindDialog(TForm* owner, const AnsiString& name) : TFindDialog(owner, name, false) {}
 
 TFindDialog::TFindDialog(TForm* owner, const AnsiString& name, bool withReplace)
-    : TComponent(owner), ui_(std::make_unique<Ui>())
+    : TComponent(owner),
+      ui_(std::make_unique<Ui>())
 {
     Name = name;
     QWidget* parent = owner && owner->ClientWidget() ? owner->ClientWidget()->window() : nullptr;
@@ -114,8 +115,7 @@ TFindDialog::TFindDialog(TForm* owner, const AnsiString& name, bool withReplace)
     ui_->window = w;
     w->setObjectName(codec::ToText(name));
     w->setWindowTitle(QString::fromLatin1(withReplace ? "Replace" : "Find"));
-    w->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
-                      Qt::WindowCloseButtonHint);
+    w->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     w->setModal(false);
 
     // Created in tab order.

@@ -10,11 +10,11 @@ namespace {
 
 struct TPicture {
     std::string Prefix, Suffix;
-    int MinIntDigits = 0;  // '0's before the decimal point
-    int MaxDecimals = 0;   // placeholders after it
-    int MinDecimals = 0;   // '0's after it
+    int MinIntDigits = 0; // '0's before the decimal point
+    int MaxDecimals = 0;  // placeholders after it
+    int MinDecimals = 0;  // '0's after it
     bool Grouping = false;
-    bool Numeric = false;  // saw any placeholder at all
+    bool Numeric = false; // saw any placeholder at all
 };
 
 TPicture ParsePicture(const std::string& picture)

@@ -53,10 +53,7 @@ void ChildWindow::closeEvent(QCloseEvent* event)
     form_->Close();
 }
 
-void DialogWindow::reject()
-{
-    form_->SetModalResult(mrCancel);
-}
+void DialogWindow::reject() { form_->SetModalResult(mrCancel); }
 
 void DialogWindow::closeEvent(QCloseEvent* event)
 {
@@ -181,7 +178,9 @@ void TFormHost::ActivateNextChild(TForm* leaving)
 // --- the form ---------------------------------------------------------------------------------
 
 TForm::TForm(TComponent* owner, TFormStyle style)
-    : TComponent(owner), style_(style), host_(std::make_unique<TFormHost>())
+    : TComponent(owner),
+      style_(style),
+      host_(std::make_unique<TFormHost>())
 {
     host_->form = this;
     switch (style) {

@@ -21,11 +21,16 @@ TMeminfoFields ParseFields(const std::string& text)
             continue;
         const std::string key = line.substr(0, colon);
         std::optional<uint64_t>* slot = nullptr;
-        if (key == "MemTotal") slot = &fields.MemTotal;
-        else if (key == "MemAvailable") slot = &fields.MemAvailable;
-        else if (key == "MemFree") slot = &fields.MemFree;
-        else if (key == "Buffers") slot = &fields.Buffers;
-        else if (key == "Cached") slot = &fields.Cached;
+        if (key == "MemTotal")
+            slot = &fields.MemTotal;
+        else if (key == "MemAvailable")
+            slot = &fields.MemAvailable;
+        else if (key == "MemFree")
+            slot = &fields.MemFree;
+        else if (key == "Buffers")
+            slot = &fields.Buffers;
+        else if (key == "Cached")
+            slot = &fields.Cached;
         if (!slot)
             continue;
         std::istringstream value(line.substr(colon + 1));

@@ -12,7 +12,8 @@ QString ToQt(const AnsiString& text) { return codec::ToText(text); }
 } // namespace
 
 TMenuItem::TMenuItem(TMainMenu* menu, const AnsiString& name, const AnsiString& caption, int groupIndex)
-    : TComponent(menu), groupIndex_(groupIndex)
+    : TComponent(menu),
+      groupIndex_(groupIndex)
 {
     menu_ = new QMenu;
     menu_->setObjectName(ToQt(name));
@@ -23,9 +24,9 @@ TMenuItem::TMenuItem(TMainMenu* menu, const AnsiString& name, const AnsiString& 
     QObject::connect(menu_, &QMenu::aboutToShow, menu_, [this] { Raise(OnClick, this); });
 }
 
-TMenuItem::TMenuItem(TMenuItem* parent, const AnsiString& name, const AnsiString& caption,
-                     const AnsiString& shortCut)
-    : TComponent(parent), parent_(parent)
+TMenuItem::TMenuItem(TMenuItem* parent, const AnsiString& name, const AnsiString& caption, const AnsiString& shortCut)
+    : TComponent(parent),
+      parent_(parent)
 {
     action_ = new QAction(parent->menu_);
     action_->setSeparator(caption == "-");
@@ -42,8 +43,7 @@ TMenuItem::TMenuItem(TMenuItem* parent, const AnsiString& name, const AnsiString
     QObject::connect(action_, &QAction::triggered, action_, [this] { Click(); });
 }
 
-TMenuItem::TMenuItem(TPopupMenu* popup, const AnsiString& name, const AnsiString& caption)
-    : TComponent(popup)
+TMenuItem::TMenuItem(TPopupMenu* popup, const AnsiString& name, const AnsiString& caption) : TComponent(popup)
 {
     action_ = new QAction(popup->menu_);
     Init(name, caption);

@@ -13,8 +13,7 @@ public:
     // A top-level menu of a menu bar.
     TMenuItem(TMainMenu* menu, const AnsiString& name, const AnsiString& caption, int groupIndex);
     // An item of a menu; caption "-" makes a separator. shortCut as "Ctrl+X".
-    TMenuItem(TMenuItem* parent, const AnsiString& name, const AnsiString& caption,
-              const AnsiString& shortCut = {});
+    TMenuItem(TMenuItem* parent, const AnsiString& name, const AnsiString& caption, const AnsiString& shortCut = {});
     TMenuItem(TPopupMenu* popup, const AnsiString& name, const AnsiString& caption);
     ~TMenuItem() override;
 

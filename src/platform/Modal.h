@@ -27,8 +27,8 @@ struct TFileFilter {
 struct TFileDialogRequest {
     bool Save = false;
     std::vector<TFileFilter> Filters;
-    int FilterIndex = 1;  // 1-based, in and out
-    AnsiString FileName;  // proposed name in, chosen full path out
+    int FilterIndex = 1; // 1-based, in and out
+    AnsiString FileName; // proposed name in, chosen full path out
 };
 
 enum class TPrintDialogKind { Print, PrinterSetup };

@@ -38,20 +38,20 @@ QPixmap blank(int width, int height)
     return pixmap;
 }
 
-QPen pen(const QColor &color, qreal width = 1.0)
+QPen pen(const QColor& color, qreal width = 1.0)
 {
     return QPen(color, width, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
 }
 
 // Short grey strokes standing in for text on a page.
-void textLines(QPainter &p, qreal left, qreal right, qreal top, qreal bottom, const QColor &color)
+void textLines(QPainter& p, qreal left, qreal right, qreal top, qreal bottom, const QColor& color)
 {
     p.setPen(pen(color));
     for (qreal y = top; y <= bottom; y += 2.0)
         p.drawLine(QPointF(left, y), QPointF(right, y));
 }
 
-void drawNewPage(QPainter &p)
+void drawNewPage(QPainter& p)
 {
     const QPolygonF page{{2.5, 2.5}, {9.5, 2.5}, {11.5, 4.5}, {11.5, 14.5}, {2.5, 14.5}};
     p.setPen(pen(kBlack));
@@ -74,7 +74,7 @@ void drawNewPage(QPainter &p)
     p.drawEllipse(centre, 0.7, 0.7);
 }
 
-void drawOpenFolder(QPainter &p)
+void drawOpenFolder(QPainter& p)
 {
     const QPolygonF back{{1.5, 5.5}, {4.5, 5.5}, {5.5, 6.5}, {11.5, 6.5}, {11.5, 14.5}, {1.5, 14.5}};
     p.setPen(pen(kOlive));
@@ -96,7 +96,7 @@ void drawOpenFolder(QPainter &p)
     p.drawPolygon(QPolygonF{{15.0, 3.0}, {11.0, -0.2}, {11.0, 5.0}});
 }
 
-void drawDiskette(QPainter &p)
+void drawDiskette(QPainter& p)
 {
     const QPolygonF body{{1.5, 1.5}, {13.5, 1.5}, {14.5, 2.5}, {14.5, 14.5}, {1.5, 14.5}};
     p.setPen(pen(kNavy));
@@ -118,7 +118,7 @@ void drawDiskette(QPainter &p)
     textLines(p, 5.0, 11.0, 10.5, 12.5, QColor(0x90, 0xa8, 0xe0));
 }
 
-void drawPrinter(QPainter &p)
+void drawPrinter(QPainter& p)
 {
     // Sheet going in at the back.
     p.setPen(pen(kBlack));
@@ -145,7 +145,7 @@ void drawPrinter(QPainter &p)
     p.drawEllipse(QPointF(12.5, 8.5), 0.9, 0.9);
 }
 
-void drawScissors(QPainter &p)
+void drawScissors(QPainter& p)
 {
     // Blades first so the handles sit on top of their roots.
     // Each blade runs from its handle across the pivot to the far side.
@@ -166,7 +166,7 @@ void drawScissors(QPainter &p)
     p.drawEllipse(QPointF(11.7, 12.3), 2.4, 2.4);
 }
 
-void drawTwoPages(QPainter &p)
+void drawTwoPages(QPainter& p)
 {
     p.setPen(pen(kBlack));
     p.setBrush(kWhite);
@@ -179,7 +179,7 @@ void drawTwoPages(QPainter &p)
     textLines(p, 8.0, 13.0, 6.5, 12.5, kNavy);
 }
 
-void drawClipboard(QPainter &p)
+void drawClipboard(QPainter& p)
 {
     p.setPen(pen(QColor(0x60, 0x30, 0x10)));
     p.setBrush(kBrown);
@@ -195,7 +195,7 @@ void drawClipboard(QPainter &p)
     textLines(p, 8.0, 13.0, 7.5, 12.5, kNavy);
 }
 
-void drawUndoArrow(QPainter &p)
+void drawUndoArrow(QPainter& p)
 {
     // Dark rim with a lighter core, so it holds up on dark and light toolbars alike.
     const QColor rim(0x10, 0x30, 0x90);
@@ -217,17 +217,33 @@ void drawUndoArrow(QPainter &p)
     p.drawPath(curve(5.0));
 }
 
-void drawTool(QPainter &p, TToolPicture which)
+void drawTool(QPainter& p, TToolPicture which)
 {
     switch (which) {
-    case TToolPicture::NewPage: drawNewPage(p); break;
-    case TToolPicture::OpenFolder: drawOpenFolder(p); break;
-    case TToolPicture::Diskette: drawDiskette(p); break;
-    case TToolPicture::Printer: drawPrinter(p); break;
-    case TToolPicture::Scissors: drawScissors(p); break;
-    case TToolPicture::TwoPages: drawTwoPages(p); break;
-    case TToolPicture::Clipboard: drawClipboard(p); break;
-    case TToolPicture::UndoArrow: drawUndoArrow(p); break;
+    case TToolPicture::NewPage:
+        drawNewPage(p);
+        break;
+    case TToolPicture::OpenFolder:
+        drawOpenFolder(p);
+        break;
+    case TToolPicture::Diskette:
+        drawDiskette(p);
+        break;
+    case TToolPicture::Printer:
+        drawPrinter(p);
+        break;
+    case TToolPicture::Scissors:
+        drawScissors(p);
+        break;
+    case TToolPicture::TwoPages:
+        drawTwoPages(p);
+        break;
+    case TToolPicture::Clipboard:
+        drawClipboard(p);
+        break;
+    case TToolPicture::UndoArrow:
+        drawUndoArrow(p);
+        break;
     }
 }
 
@@ -241,23 +257,31 @@ QPixmap toolPicture(TToolPicture which, int size)
     return pixmap;
 }
 
-const char *themeName(TToolPicture which)
+const char* themeName(TToolPicture which)
 {
     switch (which) {
-    case TToolPicture::NewPage: return "document-new";
-    case TToolPicture::OpenFolder: return "document-open";
-    case TToolPicture::Diskette: return "document-save";
-    case TToolPicture::Printer: return "document-print";
-    case TToolPicture::Scissors: return "edit-cut";
-    case TToolPicture::TwoPages: return "edit-copy";
-    case TToolPicture::Clipboard: return "edit-paste";
-    case TToolPicture::UndoArrow: return "edit-undo";
+    case TToolPicture::NewPage:
+        return "document-new";
+    case TToolPicture::OpenFolder:
+        return "document-open";
+    case TToolPicture::Diskette:
+        return "document-save";
+    case TToolPicture::Printer:
+        return "document-print";
+    case TToolPicture::Scissors:
+        return "edit-cut";
+    case TToolPicture::TwoPages:
+        return "edit-copy";
+    case TToolPicture::Clipboard:
+        return "edit-paste";
+    case TToolPicture::UndoArrow:
+        return "edit-undo";
     }
     return "";
 }
 
 // The face, in a 32-unit square.
-void drawFace(QPainter &p)
+void drawFace(QPainter& p)
 {
     const QRectF head(4.5, 4.5, 23.0, 26.0);
     QRadialGradient skin(QPointF(13.0, 14.0), 17.0);
@@ -306,10 +330,7 @@ void drawFace(QPainter &p)
 
 } // namespace
 
-QPixmap ToolPicture(TToolPicture which)
-{
-    return toolPicture(which, 16);
-}
+QPixmap ToolPicture(TToolPicture which) { return toolPicture(which, 16); }
 
 QIcon ToolIcon(TToolPicture which)
 {
@@ -406,15 +427,14 @@ QPixmap ProductPicture()
         int text;
     };
     const Run runs[] = {
-        {0, 10, 0, 0},  {2, 8, 0, 0},   {4, 8, 0, 24}, {2, 9, 0, 0},  {2, 8, 0, 0},
-        {4, 6, 12, 0},  {6, 0, 0, 40},  {6, 0, 0, 36}, {6, 0, 0, 44}, {6, 0, 0, 30},
-        {4, 6, 0, 0},   {4, 4, 10, 20}, {6, 0, 0, 38}, {6, 0, 0, 42}, {6, 0, 0, 26},
-        {4, 7, 0, 0},   {2, 9, 0, 0},
+        {0, 10, 0, 0}, {2, 8, 0, 0},  {4, 8, 0, 24}, {2, 9, 0, 0},  {2, 8, 0, 0}, {4, 6, 12, 0},
+        {6, 0, 0, 40}, {6, 0, 0, 36}, {6, 0, 0, 44}, {6, 0, 0, 30}, {4, 6, 0, 0}, {4, 4, 10, 20},
+        {6, 0, 0, 38}, {6, 0, 0, 42}, {6, 0, 0, 26}, {4, 7, 0, 0},  {2, 9, 0, 0},
     };
     int y = page.top() + 3;
-    for (const Run &run : runs) {
+    for (const Run& run : runs) {
         int x = page.left() + 3 + run.indent * 2;
-        const auto bar = [&](int length, const QColor &color) {
+        const auto bar = [&](int length, const QColor& color) {
             if (length == 0)
                 return;
             p.fillRect(x, y, length, 2, color);

@@ -1,8 +1,8 @@
 #include "platform/Modal.h"
 
 #include "platform/Codec.h"
-#include "platform/Forms.h"
 #include "platform/FormHost.h"
+#include "platform/Forms.h"
 #include "platform/Printing.h"
 
 #include <QApplication>

@@ -34,10 +34,7 @@ void TRichEditLines::LoadFromFile(const AnsiString& path)
     edit_.Widget()->setPlainText(text);
 }
 
-void TRichEditLines::SaveToFile(const AnsiString& path)
-{
-    WriteWholeFile(path, edit_.GetTextBuf());
-}
+void TRichEditLines::SaveToFile(const AnsiString& path) { WriteWholeFile(path, edit_.GetTextBuf()); }
 
 void TRichEditLines::BeginUpdate() { edit_.Widget()->viewport()->setUpdatesEnabled(false); }
 
@@ -49,10 +46,7 @@ void TRichEditLines::EndUpdate()
 
 // --- paragraph ------------------------------------------------------------------------------
 
-double TParaAttributes::FirstIndent() const
-{
-    return (edit_.Widget()->document()->documentMargin()) * 72.0 / 96.0;
-}
+double TParaAttributes::FirstIndent() const { return (edit_.Widget()->document()->documentMargin()) * 72.0 / 96.0; }
 
 void TParaAttributes::SetFirstIndent(double points)
 {

@@ -46,8 +46,7 @@ inline std::string AsNobody(const std::function<std::string()>& body, const std:
     }
     ::close(fds[0]);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     if (WIFSIGNALED(status))
         return "<killed by signal " + std::to_string(WTERMSIG(status)) + ">";
     return report;

@@ -8,8 +8,8 @@ ScriptedModal::~ScriptedModal() { SetModalSeam(nullptr); }
 
 int ScriptedModal::Message(const TMessageRequest& request)
 {
-    Messages.push_back({request.Type, request.Caption, request.Text, request.Buttons, request.DefaultButton,
-                        request.EscapeButton});
+    Messages.push_back(
+        {request.Type, request.Caption, request.Text, request.Buttons, request.DefaultButton, request.EscapeButton});
     if (Presses.empty())
         return request.EscapeButton;
     const std::string press = Presses.front();
