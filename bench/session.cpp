@@ -1,13 +1,14 @@
 // The measuring children: one process for the floors, one for the editor session, so the
 // editor's memory figures hold nothing but the editor's own allocations.
 #include "bench.h"
+#include "platform/qt/Native.h"
 
 #include "forms/MDIEdit.h"
 #include "forms/MDIFrame.h"
 #include "platform/Application.h"
-#include "platform/Codec.h"
-#include "platform/EditorWidget.h"
 #include "platform/Modal.h"
+#include "platform/qt/Codec.h"
+#include "platform/qt/EditorWidget.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -220,7 +221,7 @@ struct Session {
     PaintCounter* counter = nullptr;
     long baselineKb = 0;
 
-    EditorWidget* Widget() const { return edit->Editor->Widget(); }
+    EditorWidget* Widget() const { return WidgetOf(*edit->Editor); }
 
     // Repaints the editor now and waits until its viewport has been painted since `before`.
     void PaintNow(int before)

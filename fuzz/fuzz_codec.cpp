@@ -1,7 +1,7 @@
 // Bytes to editor text and back: every byte value survives, line breaks come back as CR LF.
 // Then arbitrary editor text (the input read as UTF-16) to bytes: one byte per character,
 // two per line break, '?' exactly for what has no byte.
-#include "platform/Codec.h"
+#include "platform/qt/Codec.h"
 
 #include <cstdint>
 #include <cstdlib>

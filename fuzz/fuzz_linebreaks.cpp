@@ -1,6 +1,6 @@
 // Reading line breaks: CR LF, lone CR and lone LF each end a line; no CR or LF is left inside
 // a line, every other byte is, and saving writes each break as CR LF.
-#include "platform/Codec.h"
+#include "platform/qt/Codec.h"
 
 #include <QStringList>
 

@@ -1,9 +1,9 @@
 #include "forms/About.h"
 #include "forms/MDIFrame.h"
 #include "platform/Application.h"
-#include "platform/FormHost.h"
 #include "platform/FormatFloat.h"
 #include "platform/MemoryStatus.h"
+#include "platform/qt/FormHost.h"
 #include "testsupport/ScriptedModal.h"
 
 #include <QApplication>

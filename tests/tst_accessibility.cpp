@@ -4,7 +4,8 @@
 #include "forms/MDIEdit.h"
 #include "forms/MDIFrame.h"
 #include "platform/Application.h"
-#include "platform/FormHost.h"
+#include "platform/qt/FormHost.h"
+#include "platform/qt/Native.h"
 #include "testsupport/ScriptedModal.h"
 
 #include <QAccessible>
@@ -191,7 +192,7 @@ void TestAccessibility::menuItemsAreNamed()
     QCOMPARE(menus, (QStringList{"File", "Edit", "Search", "Character", "Window", "Help"}));
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u", ")));
     // The document list that the Window menu just added is read out too.
-    const auto windowActions = frmMain->WindowMenu->Menu()->actions();
+    const auto windowActions = MenuOf(*frmMain->WindowMenu)->actions();
     QVERIFY(std::any_of(windowActions.begin(), windowActions.end(),
                         [](QAction* a) { return a->text() == QLatin1String("&1 Untitled"); }));
 }
@@ -245,7 +246,7 @@ void TestAccessibility::aboutBoxControlsAreNamed()
     QString caption;
     int controls = 0;
     modal.OnModalForm = [&](TForm& form) {
-        QWidget* window = form.ClientWidget();
+        QWidget* window = ClientWidgetOf(form);
         caption = NameOf(window);
         controls = int(window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size());
         unnamed = Unnamed(window);

@@ -3,8 +3,9 @@
 #include "forms/MDIFrame.h"
 #include "modules/Quotes.h"
 #include "platform/Application.h"
-#include "platform/EditorWidget.h"
-#include "platform/FormHost.h"
+#include "platform/qt/EditorWidget.h"
+#include "platform/qt/FormHost.h"
+#include "platform/qt/Native.h"
 #include "testsupport/Program.h"
 #include "testsupport/ScriptedModal.h"
 
@@ -45,13 +46,13 @@ class TestFeedback : public QObject {
         const QStringList lines = text.split('\n');
         for (int i = 0; i < lines.size(); ++i) {
             if (i > 0)
-                QTest::keyClick(w->Editor->Widget(), Qt::Key_Return);
-            QTest::keyClicks(w->Editor->Widget(), lines[i]);
+                QTest::keyClick(WidgetOf(*w->Editor), Qt::Key_Return);
+            QTest::keyClicks(WidgetOf(*w->Editor), lines[i]);
         }
     }
     void Key(TfrmEdit* w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
-        QTest::keyClick(w->Editor->Widget(), key, mods);
+        QTest::keyClick(WidgetOf(*w->Editor), key, mods);
     }
     static std::string Buttons()
     {
@@ -201,8 +202,8 @@ private slots:
         QFETCH(int, position);
         QFETCH(QString, expected);
         TfrmEdit* w = NewDocument();
-        w->Editor->Widget()->setPlainText(text);
-        EditorWidget* e = w->Editor->Widget();
+        WidgetOf(*w->Editor)->setPlainText(text);
+        EditorWidget* e = WidgetOf(*w->Editor);
         QTextCursor c = e->textCursor();
         c.setPosition(e->FromCrLf(anchor));
         c.setPosition(e->FromCrLf(position), QTextCursor::KeepAnchor);
@@ -217,7 +218,7 @@ private slots:
         frmMain->Host().frame->show();
         w->MenuWordWrapClick(nullptr);
         const QString paragraph = QString("word ").repeated(200);
-        w->Editor->Widget()->setPlainText("first\n" + paragraph);
+        WidgetOf(*w->Editor)->setPlainText("first\n" + paragraph);
         QCoreApplication::processEvents();
         // The caret at the end of the long paragraph stands on its last screen line.
         w->Editor->SetSelStart(w->Editor->GetTextLen());
@@ -252,11 +253,11 @@ private slots:
                          (i % 3 == 0 ? "<a href=\"http://example.com/a-b/c.asp?x=1&y=2\">link, (text); done!</a>"
                                      : "") +
                          (i % 11 == 0 ? QString("x").repeated(i) : QString());
-        w->Editor->Widget()->setPlainText(lines.join('\n'));
+        WidgetOf(*w->Editor)->setPlainText(lines.join('\n'));
         w->Editor->SetSelStart(w->Editor->GetTextLen());
         const int line = w->Editor->LineFromChar(-1);
         const int lineStart = w->Editor->LineIndex(line);
-        QTextDocument* doc = w->Editor->Widget()->document();
+        QTextDocument* doc = WidgetOf(*w->Editor)->document();
         int expected = 0;
         for (QTextBlock b = doc->firstBlock(); b.isValid() && b != doc->lastBlock(); b = b.next()) {
             const int kept = b.lineCount();
@@ -339,7 +340,7 @@ private slots:
         QFETCH(QString, clipboard);
         QFETCH(QString, message);
         TfrmEdit* w = NewDocument();
-        w->Editor->Widget()->setPlainText("abc");
+        WidgetOf(*w->Editor)->setPlainText("abc");
         w->Editor->SetSelStart(3);
         QGuiApplication::clipboard()->setText(clipboardBefore);
         for (const QString& k : keys.split(' ')) {
@@ -350,7 +351,7 @@ private slots:
             else
                 Key(w, Qt::Key(k.at(1).unicode()), Qt::ControlModifier);
         }
-        QCOMPARE(w->Editor->Widget()->toPlainText(), text);
+        QCOMPARE(WidgetOf(*w->Editor)->toPlainText(), text);
         QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
         QCOMPARE(QString::fromStdString(modal->Texts().empty() ? "" : modal->Texts().back()), message);
     }
@@ -363,11 +364,12 @@ private slots:
         TfrmEdit* w = NewDocument();
         Type(w, "ab");
         Key(w, Qt::Key_Return, Qt::ShiftModifier);
-        QTest::sendKeyEvent(QTest::Press, w->Editor->Widget(), Qt::Key_unknown, QString(QChar(0x0101)), Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Press, w->Editor->Widget(), Qt::Key_unknown, QString::fromUtf8("\xE2\x82\xAC"),
+        QTest::sendKeyEvent(QTest::Press, WidgetOf(*w->Editor), Qt::Key_unknown, QString(QChar(0x0101)),
+                            Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Press, WidgetOf(*w->Editor), Qt::Key_unknown, QString::fromUtf8("\xE2\x82\xAC"),
                             Qt::NoModifier);
         QCOMPARE(w->Editor->GetTextBuf(), std::string("ab\r\n?\x80"));
-        QCOMPARE(w->Editor->Widget()->document()->toRawText(), QString::fromUtf8("ab\xE2\x80\xA9?\xE2\x82\xAC"));
+        QCOMPARE(WidgetOf(*w->Editor)->document()->toRawText(), QString::fromUtf8("ab\xE2\x80\xA9?\xE2\x82\xAC"));
     }
 
     void editMenuEnabling()
@@ -397,13 +399,13 @@ private slots:
         QCOMPARE(modal->Messages.back().Buttons, std::vector<std::string>{"OK"});
         Type(w, "abc");
         frmMain->UndoButtonClick(frmMain->UndoButton);
-        QCOMPARE(w->Editor->Widget()->toPlainText(), QString());
+        QCOMPARE(WidgetOf(*w->Editor)->toPlainText(), QString());
     }
 
     void alignmentNeedsWordWrap()
     {
         TfrmEdit* w = NewDocument();
-        w->Editor->Widget()->setPlainText("one\ntwo");
+        WidgetOf(*w->Editor)->setPlainText("one\ntwo");
         w->AlignClick(w->MenuCenter);
         QCOMPARE(modal->Texts(), std::vector<std::string>{"You must turn Word wrap on to use Alignment."});
         QCOMPARE(modal->Messages.back().Type, mtPlain);

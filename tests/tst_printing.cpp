@@ -1,7 +1,7 @@
 #include "forms/MDIEdit.h"
 #include "forms/MDIFrame.h"
 #include "platform/Application.h"
-#include "platform/Printing.h"
+#include "platform/qt/Printing.h"
 #include "testsupport/Files.h"
 #include "testsupport/ScriptedModal.h"
 

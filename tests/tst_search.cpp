@@ -2,7 +2,8 @@
 #include "forms/MDIEdit.h"
 #include "forms/MDIFrame.h"
 #include "platform/Application.h"
-#include "platform/EditorWidget.h"
+#include "platform/qt/EditorWidget.h"
+#include "platform/qt/Native.h"
 #include "testsupport/Program.h"
 #include "testsupport/ScriptedModal.h"
 
@@ -25,7 +26,7 @@ class TestSearch : public QObject {
     {
         frmMain->MenuNewClick(nullptr);
         auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
-        w->Editor->Widget()->setPlainText(text);
+        WidgetOf(*w->Editor)->setPlainText(text);
         w->Editor->SetSelStart(0);
         return w;
     }
@@ -204,7 +205,7 @@ private slots:
                 got << QString::fromStdString(Selection(w));
         }
         QCOMPARE(got.join(' '), results);
-        QCOMPARE(w->Editor->Widget()->toPlainText(), finalText);
+        QCOMPARE(WidgetOf(*w->Editor)->toPlainText(), finalText);
     }
 
     void editsAfterFindNextAreNotSeen()
@@ -225,9 +226,9 @@ private slots:
         Setup(w->ReplaceDialog, "a", false);
         w->ReplaceDialog->SetReplaceText("xyz");
         w->ReplaceDialog->Press("ReplaceAll");
-        QCOMPARE(w->Editor->Widget()->toPlainText(), QString("xyz b xyz b xyz"));
+        QCOMPARE(WidgetOf(*w->Editor)->toPlainText(), QString("xyz b xyz b xyz"));
         w->MenUndoClick(nullptr);
-        QCOMPARE(w->Editor->Widget()->toPlainText(), QString("a b a b a"));
+        QCOMPARE(WidgetOf(*w->Editor)->toPlainText(), QString("a b a b a"));
     }
 
     void closingTheDialogStopsReplaceAll()
@@ -238,12 +239,12 @@ private slots:
         w->ReplaceDialog->SetReplaceText("b");
         QTimer::singleShot(0, [w] { w->ReplaceDialog->CloseDialog(); });
         w->ReplaceDialog->Press("ReplaceAll");
-        const QString after = w->Editor->Widget()->toPlainText();
+        const QString after = WidgetOf(*w->Editor)->toPlainText();
         const int replaced = int(after.indexOf('a'));
         QVERIFY2(replaced > 0 && replaced < text.size(), "stopped part way");
         QCOMPARE(after.mid(replaced), text.mid(replaced));
-        QCOMPARE(w->Editor->Widget()->textCursor().selectedText(), QString("a"));
-        QCOMPARE(w->Editor->Widget()->textCursor().selectionStart(), replaced);
+        QCOMPARE(WidgetOf(*w->Editor)->textCursor().selectedText(), QString("a"));
+        QCOMPARE(WidgetOf(*w->Editor)->textCursor().selectionStart(), replaced);
         QVERIFY(modal->Messages.empty());
         QCOMPARE(Screen->Cursor(), crDefault);
     }
@@ -256,7 +257,7 @@ private slots:
         w->ReplaceDialog->SetReplaceText("b");
         QTimer::singleShot(0, [w] { w->ReplaceDialog->Press("ReplaceAll"); });
         w->ReplaceDialog->Press("ReplaceAll");
-        QCOMPARE(w->Editor->Widget()->toPlainText(), QString(text).replace('a', 'b'));
+        QCOMPARE(WidgetOf(*w->Editor)->toPlainText(), QString(text).replace('a', 'b'));
         QCOMPARE(modal->Texts(), std::vector<std::string>{kFinishedReplace});
     }
 
@@ -283,7 +284,7 @@ private slots:
             w->Editor->SetSelTextBuf("typed");
         });
         w->ReplaceDialog->Press("ReplaceAll");
-        const QString after = w->Editor->Widget()->toPlainText();
+        const QString after = WidgetOf(*w->Editor)->toPlainText();
         QVERIFY(after.startsWith("typed"));
         QVERIFY(!after.contains('a'));
     }

@@ -3,8 +3,9 @@
 #include "forms/MDIEdit.h"
 #include "forms/MDIFrame.h"
 #include "platform/Application.h"
-#include "platform/Codec.h"
-#include "platform/EditorWidget.h"
+#include "platform/qt/Codec.h"
+#include "platform/qt/EditorWidget.h"
+#include "platform/qt/Native.h"
 #include "testsupport/Program.h"
 #include "testsupport/ScriptedModal.h"
 
@@ -226,7 +227,7 @@ class TestSearchModel : public QObject {
     {
         w->FindDialog->CloseDialog();
         w->ReplaceDialog->CloseDialog();
-        w->Editor->Widget()->setPlainText(codec::FileToText(Bytes(c.text)));
+        WidgetOf(*w->Editor)->setPlainText(codec::FileToText(Bytes(c.text)));
         w->Editor->SetSelStart(0);
         Setup(w->FindDialog, c.find);
         Setup(w->ReplaceDialog, c.replace);
@@ -413,7 +414,7 @@ private slots:
 
         frmMain->MenuNewClick(nullptr);
         auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
-        w->Editor->Widget()->setPlainText(ManyMatches());
+        WidgetOf(*w->Editor)->setPlainText(ManyMatches());
         w->Editor->SetSelStart(0);
         Setup(w->ReplaceDialog, {"a", false, false});
         w->ReplaceDialog->SetReplaceText("b");

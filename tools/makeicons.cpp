@@ -1,5 +1,5 @@
 // Writes the application icon at the sizes desktops look for: makeicons OUTDIR
-#include "platform/Pictures.h"
+#include "platform/qt/Pictures.h"
 
 #include <QDir>
 #include <QGuiApplication>

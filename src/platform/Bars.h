@@ -1,13 +1,11 @@
 #pragma once
 // Tool bar and status bar of an MDI frame.
 #include "platform/Component.h"
+#include "platform/Handles.h"
 
 #include <memory>
 #include <vector>
 
-class QAction;
-class QLabel;
-class QToolBar;
 class TForm;
 
 // The frame's eight standard tool pictures, in the order of the tool buttons.
@@ -20,10 +18,10 @@ class TToolBar : public TComponent {
 public:
     TToolBar(TForm* owner, const AnsiString& name);
     TImageList* Images = nullptr;
-    QToolBar* Bar() const { return bar_; }
+    TToolBarHandle* Handle() const { return bar_; }
 
 private:
-    QToolBar* bar_;
+    TToolBarHandle* bar_;
 };
 
 class TToolButton : public TComponent {
@@ -44,18 +42,18 @@ public:
 private:
     AnsiString hint_;
     bool enabled_ = true;
-    QAction* action_;
+    TActionHandle* action_;
 };
 
 class TStatusPanel {
 public:
-    explicit TStatusPanel(QLabel* label) : label_(label) {}
+    explicit TStatusPanel(TLabelHandle* label) : label_(label) {}
     AnsiString Text() const { return text_; }
     void SetText(const AnsiString& text);
 
 private:
     AnsiString text_;
-    QLabel* label_;
+    TLabelHandle* label_;
 };
 
 class TStatusBar : public TComponent {

@@ -1,9 +1,8 @@
 #pragma once
 // Controls placed on a form's client area at fixed positions, the way a dialog is designed.
 #include "platform/Component.h"
+#include "platform/Handles.h"
 
-class QObject;
-class QWidget;
 class TForm;
 
 // The pictures of the program that a TImage can show.
@@ -26,16 +25,15 @@ public:
     void SetTop(int top);
     void SetBounds(int left, int top, int width, int height);
 
-    // Platform side.
-    QWidget* Widget() const { return widget_; }
+    TWidgetHandle* Handle() const { return widget_; }
 
 protected:
     // Takes the widget onto the form's client area, named name.
-    TControl(TForm* owner, const AnsiString& name, QWidget* widget, int left, int top, int width, int height);
+    TControl(TForm* owner, const AnsiString& name, TWidgetHandle* widget, int left, int top, int width, int height);
 
 private:
     TForm* form_;
-    QWidget* widget_;
+    TWidgetHandle* widget_;
 };
 
 // Sizes itself to its caption; the given size is the design size.
@@ -77,7 +75,7 @@ private:
     bool default_ = false;
     bool cancel_ = false;
     int modalResult_ = 0;
-    QObject* escapeFilter_ = nullptr;
+    TObjectHandle* escapeFilter_ = nullptr;
 };
 
 // A picture drawn at its top left corner, clipped to the control.

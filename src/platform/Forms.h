@@ -7,7 +7,6 @@
 class TMainMenu;
 class TMenuItem;
 class TPopupMenu;
-class QWidget;
 struct TFormHost;
 
 enum TFormStyle { fsNormal, fsMDIForm, fsMDIChild };
@@ -67,9 +66,8 @@ public:
     void DragAcceptFiles(bool accept);
     TDropFilesEvent OnDropFiles;
 
-    // Platform side.
+    // The platform's side of the form.
     TFormHost& Host() const { return *host_; }
-    QWidget* ClientWidget() const;
     TFormStyle Style() const { return style_; }
     // The close query of this form (and, for the frame, of every document window first).
     bool CloseQuery();

@@ -1,10 +1,9 @@
 #pragma once
 #include "platform/Component.h"
+#include "platform/Handles.h"
 
 #include <vector>
 
-class QAction;
-class QMenu;
 class TMainMenu;
 class TPopupMenu;
 
@@ -35,9 +34,8 @@ public:
     // Matching a key press against this menu and its items: the combination as Qt counts it.
     TMenuItem* FindShortCut(int keyCombination);
 
-    // Platform side.
-    QAction* Action() const { return action_; }
-    QMenu* Menu() const { return menu_; }
+    TActionHandle* ActionHandle() const { return action_; }
+    TMenuHandle* MenuHandle() const { return menu_; }
 
 private:
     void Init(const AnsiString& name, const AnsiString& caption);
@@ -49,8 +47,8 @@ private:
     bool checked_ = false;
     TMenuItem* parent_ = nullptr;
     std::vector<TMenuItem*> items_;
-    QAction* action_ = nullptr;
-    QMenu* menu_ = nullptr;
+    TActionHandle* action_ = nullptr;
+    TMenuHandle* menu_ = nullptr;
 };
 
 class TMainMenu : public TComponent {
@@ -71,9 +69,9 @@ public:
     TNotifyEvent OnPopup;
     // Raises OnPopup, then shows the menu at the screen position.
     void Popup(int x, int y);
-    QMenu* Menu() const { return menu_; }
+    TMenuHandle* Handle() const { return menu_; }
 
 private:
     friend class TMenuItem;
-    QMenu* menu_;
+    TMenuHandle* menu_;
 };

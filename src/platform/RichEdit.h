@@ -2,10 +2,10 @@
 // The document editor: plain 8-bit text in a fixed-pitch font. Every character position counts
 // a line break as the two characters CR LF, as the program's text does.
 #include "platform/Component.h"
+#include "platform/Handles.h"
 
 class TForm;
 class TRichEdit;
-class EditorWidget;
 
 enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
 enum TAlignment { taLeftJustify, taRightJustify, taCenter };
@@ -99,13 +99,12 @@ public:
     TNotifyEvent OnKeyUp;
     TNotifyEvent OnMouseDown;
 
-    // Platform side.
-    EditorWidget* Widget() const { return widget_; }
+    TEditorHandle* Handle() const { return widget_; }
     TForm* Form() const { return form_; }
 
 private:
     TForm* form_;
-    EditorWidget* widget_;
+    TEditorHandle* widget_;
     TScrollStyle scrollBars_ = ssBoth;
     bool joinEdits_ = false;
 };

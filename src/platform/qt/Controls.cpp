@@ -1,9 +1,10 @@
 #include "platform/Controls.h"
 
 #include "platform/Application.h"
-#include "platform/Codec.h"
-#include "platform/FormHost.h"
-#include "platform/Pictures.h"
+#include "platform/qt/Codec.h"
+#include "platform/qt/FormHost.h"
+#include "platform/qt/Native.h"
+#include "platform/qt/Pictures.h"
 
 #include <QEvent>
 #include <QFont>
@@ -117,57 +118,59 @@ void SetFormFont(TForm* form, const AnsiString& name, int pointSize)
 
 // --- TControl ---------------------------------------------------------------------------------
 
-TControl::TControl(TForm* owner, const AnsiString& name, QWidget* widget, int left, int top, int width, int height)
+TControl::TControl(TForm* owner, const AnsiString& name, TWidgetHandle* handle, int left, int top, int width,
+                   int height)
     : TComponent(owner),
       form_(owner),
-      widget_(widget)
+      widget_(handle)
 {
     Name = name;
-    widget_->setObjectName(NameOf(name));
-    widget_->setParent(owner->ClientWidget());
-    widget_->setGeometry(left, top, width, height);
-    widget_->show();
+    QWidget* widget = native::Object(handle);
+    widget->setObjectName(NameOf(name));
+    widget->setParent(ClientWidgetOf(*owner));
+    widget->setGeometry(left, top, width, height);
+    widget->show();
     // The form's window may go first; the control then has nothing left to delete.
-    QObject::connect(widget_, &QObject::destroyed, [this] { widget_ = nullptr; });
+    QObject::connect(widget, &QObject::destroyed, [this] { widget_ = nullptr; });
 }
 
 TControl::~TControl()
 {
-    QWidget* widget = widget_;
+    QWidget* widget = native::Object(widget_);
     widget_ = nullptr;
     delete widget;
 }
 
-int TControl::Left() const { return widget_ ? widget_->x() : 0; }
-int TControl::Top() const { return widget_ ? widget_->y() : 0; }
-int TControl::Width() const { return widget_ ? widget_->width() : 0; }
-int TControl::Height() const { return widget_ ? widget_->height() : 0; }
+int TControl::Left() const { return widget_ ? native::Object(widget_)->x() : 0; }
+int TControl::Top() const { return widget_ ? native::Object(widget_)->y() : 0; }
+int TControl::Width() const { return widget_ ? native::Object(widget_)->width() : 0; }
+int TControl::Height() const { return widget_ ? native::Object(widget_)->height() : 0; }
 
 void TControl::SetLeft(int left)
 {
     if (widget_)
-        widget_->move(left, widget_->y());
+        native::Object(widget_)->move(left, native::Object(widget_)->y());
 }
 
 void TControl::SetTop(int top)
 {
     if (widget_)
-        widget_->move(widget_->x(), top);
+        native::Object(widget_)->move(native::Object(widget_)->x(), top);
 }
 
 void TControl::SetBounds(int left, int top, int width, int height)
 {
     if (widget_)
-        widget_->setGeometry(left, top, width, height);
+        native::Object(widget_)->setGeometry(left, top, width, height);
 }
 
 // --- TLabel -----------------------------------------------------------------------------------
 
 TLabel::TLabel(TForm* owner, const AnsiString& name, int left, int top, int width, int height,
                const AnsiString& caption)
-    : TControl(owner, name, new LabelWidget, left, top, width, height)
+    : TControl(owner, name, native::Handle(static_cast<QWidget*>(new LabelWidget)), left, top, width, height)
 {
-    auto* label = static_cast<QLabel*>(Widget());
+    auto* label = static_cast<QLabel*>(WidgetOf(*this));
     label->setTextFormat(Qt::PlainText);
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     SetCaption(caption);
@@ -176,7 +179,7 @@ TLabel::TLabel(TForm* owner, const AnsiString& name, int left, int top, int widt
 void TLabel::SetCaption(const AnsiString& caption)
 {
     caption_ = caption;
-    if (auto* label = static_cast<QLabel*>(Widget())) {
+    if (auto* label = static_cast<QLabel*>(WidgetOf(*this))) {
         label->setText(codec::ToDisplay(caption));
         label->adjustSize();
     }
@@ -186,48 +189,49 @@ void TLabel::SetCaption(const AnsiString& caption)
 
 TButton::TButton(TForm* owner, const AnsiString& name, int left, int top, int width, int height,
                  const AnsiString& caption)
-    : TControl(owner, name, new QPushButton, left, top, width, height)
+    : TControl(owner, name, native::Handle(new QPushButton), left, top, width, height)
 {
-    auto* button = static_cast<QPushButton*>(Widget());
+    auto* button = static_cast<QPushButton*>(WidgetOf(*this));
     button->setAutoDefault(true);
     SetCaption(caption);
     QObject::connect(button, &QPushButton::clicked, button, [this] { Click(); });
     // The first control that takes the focus has it when the form is shown.
-    if (!owner->ClientWidget()->focusWidget())
+    if (!ClientWidgetOf(*owner)->focusWidget())
         button->setFocus(Qt::OtherFocusReason);
 }
 
 TButton::~TButton()
 {
-    if (QWidget* button = Widget())
+    if (QWidget* button = WidgetOf(*this))
         QObject::disconnect(button, nullptr, nullptr, nullptr);
 }
 
 void TButton::SetCaption(const AnsiString& caption)
 {
     caption_ = caption;
-    if (auto* button = static_cast<QPushButton*>(Widget()))
+    if (auto* button = static_cast<QPushButton*>(WidgetOf(*this)))
         button->setText(codec::ToDisplay(caption));
 }
 
 void TButton::SetDefault(bool value)
 {
     default_ = value;
-    if (auto* button = static_cast<QPushButton*>(Widget()))
+    if (auto* button = static_cast<QPushButton*>(WidgetOf(*this)))
         button->setDefault(value);
 }
 
 void TButton::SetCancel(bool value)
 {
     cancel_ = value;
-    auto* button = static_cast<QPushButton*>(Widget());
+    auto* button = static_cast<QPushButton*>(WidgetOf(*this));
     if (!button)
         return;
     if (value && !escapeFilter_) {
-        escapeFilter_ = new EscapePresses(button);
-        Form()->Host().Window()->installEventFilter(escapeFilter_);
+        auto* filter = new EscapePresses(button);
+        Form()->Host().Window()->installEventFilter(filter);
+        escapeFilter_ = native::Handle(filter);
     } else if (!value && escapeFilter_) {
-        delete escapeFilter_;
+        delete native::Object(escapeFilter_);
         escapeFilter_ = nullptr;
     }
 }
@@ -242,9 +246,9 @@ void TButton::Click()
 // --- TImage -----------------------------------------------------------------------------------
 
 TImage::TImage(TForm* owner, const AnsiString& name, int left, int top, int width, int height)
-    : TControl(owner, name, new QLabel, left, top, width, height)
+    : TControl(owner, name, native::Handle(static_cast<QWidget*>(new QLabel)), left, top, width, height)
 {
-    auto* label = static_cast<QLabel*>(Widget());
+    auto* label = static_cast<QLabel*>(WidgetOf(*this));
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setScaledContents(false);
     label->setAccessibleName(NameOf(name));
@@ -253,7 +257,7 @@ TImage::TImage(TForm* owner, const AnsiString& name, int left, int top, int widt
 void TImage::SetPicture(TPicture picture)
 {
     picture_ = picture;
-    if (auto* label = static_cast<QLabel*>(Widget()))
+    if (auto* label = static_cast<QLabel*>(WidgetOf(*this)))
         label->setPixmap(PixmapOf(picture));
     FitPicture();
 }
@@ -266,7 +270,7 @@ void TImage::SetAutoSize(bool value)
 
 void TImage::FitPicture()
 {
-    auto* label = static_cast<QLabel*>(Widget());
+    auto* label = static_cast<QLabel*>(WidgetOf(*this));
     if (!autoSize_ || !label || picture_ == TPicture::None)
         return;
     label->resize(label->pixmap().size());
@@ -275,7 +279,7 @@ void TImage::FitPicture()
 // --- TBevel -----------------------------------------------------------------------------------
 
 TBevel::TBevel(TForm* owner, const AnsiString& name, int left, int top, int width, int height)
-    : TControl(owner, name, new RuleWidget, left, top, width, height)
+    : TControl(owner, name, native::Handle(static_cast<QWidget*>(new RuleWidget)), left, top, width, height)
 {
-    Widget()->setAccessibleName(NameOf(name));
+    WidgetOf(*this)->setAccessibleName(NameOf(name));
 }

@@ -1,7 +1,8 @@
 #include "platform/Menus.h"
 
 #include "platform/Application.h"
-#include "platform/Codec.h"
+#include "platform/qt/Codec.h"
+#include "platform/qt/Native.h"
 
 #include <QAction>
 #include <QKeySequence>
@@ -15,75 +16,76 @@ TMenuItem::TMenuItem(TMainMenu* menu, const AnsiString& name, const AnsiString& 
     : TComponent(menu),
       groupIndex_(groupIndex)
 {
-    menu_ = new QMenu;
-    menu_->setObjectName(ToQt(name));
-    menu_->setTitle(ToQt(caption));
-    action_ = menu_->menuAction();
+    menu_ = native::Handle(new QMenu);
+    native::Object(menu_)->setObjectName(ToQt(name));
+    native::Object(menu_)->setTitle(ToQt(caption));
+    action_ = native::Handle(native::Object(menu_)->menuAction());
     Init(name, caption);
     menu->items_.push_back(this);
-    QObject::connect(menu_, &QMenu::aboutToShow, menu_, [this] { Raise(OnClick, this); });
+    QObject::connect(native::Object(menu_), &QMenu::aboutToShow, native::Object(menu_),
+                     [this] { Raise(OnClick, this); });
 }
 
 TMenuItem::TMenuItem(TMenuItem* parent, const AnsiString& name, const AnsiString& caption, const AnsiString& shortCut)
     : TComponent(parent),
       parent_(parent)
 {
-    action_ = new QAction(parent->menu_);
-    action_->setSeparator(caption == "-");
+    action_ = native::Handle(new QAction(native::Object(parent->menu_)));
+    native::Object(action_)->setSeparator(caption == "-");
     Init(name, caption);
     if (!shortCut.empty()) {
         const QKeySequence sequence(QString::fromLatin1(shortCut.c_str()));
         shortCut_ = sequence[0].toCombined();
         // Bound to the open menu alone: elsewhere the form dispatches the key itself.
-        action_->setShortcut(sequence);
-        action_->setShortcutContext(Qt::WidgetShortcut);
+        native::Object(action_)->setShortcut(sequence);
+        native::Object(action_)->setShortcutContext(Qt::WidgetShortcut);
     }
-    parent->menu_->addAction(action_);
+    native::Object(parent->menu_)->addAction(native::Object(action_));
     parent->items_.push_back(this);
-    QObject::connect(action_, &QAction::triggered, action_, [this] { Click(); });
+    QObject::connect(native::Object(action_), &QAction::triggered, native::Object(action_), [this] { Click(); });
 }
 
 TMenuItem::TMenuItem(TPopupMenu* popup, const AnsiString& name, const AnsiString& caption) : TComponent(popup)
 {
-    action_ = new QAction(popup->menu_);
+    action_ = native::Handle(new QAction(native::Object(popup->menu_)));
     Init(name, caption);
-    popup->menu_->addAction(action_);
-    QObject::connect(action_, &QAction::triggered, action_, [this] { Click(); });
+    native::Object(popup->menu_)->addAction(native::Object(action_));
+    QObject::connect(native::Object(action_), &QAction::triggered, native::Object(action_), [this] { Click(); });
 }
 
 void TMenuItem::Init(const AnsiString& name, const AnsiString& caption)
 {
     Name = name;
     caption_ = caption;
-    action_->setObjectName(ToQt(name));
+    native::Object(action_)->setObjectName(ToQt(name));
     if (caption != "-")
-        action_->setText(ToQt(caption));
+        native::Object(action_)->setText(ToQt(caption));
 }
 
 TMenuItem::~TMenuItem()
 {
     // The items' actions belong to this menu's QMenu.
     DestroyComponents();
-    if (menu_) {
-        QObject::disconnect(menu_, nullptr, nullptr, nullptr);
-        delete menu_;
-    } else if (action_) {
-        QObject::disconnect(action_, nullptr, nullptr, nullptr);
-        delete action_;
+    if (native::Object(menu_)) {
+        QObject::disconnect(native::Object(menu_), nullptr, nullptr, nullptr);
+        delete native::Object(menu_);
+    } else if (native::Object(action_)) {
+        QObject::disconnect(native::Object(action_), nullptr, nullptr, nullptr);
+        delete native::Object(action_);
     }
 }
 
 void TMenuItem::SetEnabled(bool enabled)
 {
     enabled_ = enabled;
-    action_->setEnabled(enabled);
+    native::Object(action_)->setEnabled(enabled);
 }
 
 void TMenuItem::SetChecked(bool checked)
 {
     checked_ = checked;
-    action_->setCheckable(checked);
-    action_->setChecked(checked);
+    native::Object(action_)->setCheckable(checked);
+    native::Object(action_)->setChecked(checked);
 }
 
 void TMenuItem::Click()
@@ -110,17 +112,17 @@ TMenuItem* TMainMenu::FindShortCut(int keyCombination)
     return nullptr;
 }
 
-TPopupMenu::TPopupMenu(TComponent* owner) : TComponent(owner), menu_(new QMenu) {}
+TPopupMenu::TPopupMenu(TComponent* owner) : TComponent(owner), menu_(native::Handle(new QMenu)) {}
 
 TPopupMenu::~TPopupMenu()
 {
     DestroyComponents();
-    delete menu_;
+    delete native::Object(menu_);
 }
 
 void TPopupMenu::Popup(int x, int y)
 {
     if (!Raise(OnPopup, this))
         return;
-    menu_->exec(QPoint(x, y));
+    native::Object(menu_)->exec(QPoint(x, y));
 }

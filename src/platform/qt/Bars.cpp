@@ -1,9 +1,10 @@
 #include "platform/Bars.h"
+#include "platform/qt/Native.h"
 
 #include "platform/Application.h"
-#include "platform/Codec.h"
-#include "platform/FormHost.h"
-#include "platform/Pictures.h"
+#include "platform/qt/Codec.h"
+#include "platform/qt/FormHost.h"
+#include "platform/qt/Pictures.h"
 
 #include <QAction>
 #include <QLabel>
@@ -21,14 +22,14 @@ constexpr TToolPicture kToolPictures[] = {
 TToolBar::TToolBar(TForm* owner, const AnsiString& name) : TComponent(owner)
 {
     Name = name;
-    bar_ = owner->Host().frame->addToolBar(QString::fromLatin1(name.c_str()));
-    bar_->setObjectName(QString::fromLatin1(name.c_str()));
-    bar_->setMovable(false);
-    bar_->setFloatable(false);
-    bar_->setIconSize(QSize(16, 16));
-    bar_->setFixedHeight(28);
-    bar_->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    bar_->setContextMenuPolicy(Qt::PreventContextMenu);
+    bar_ = native::Handle(owner->Host().frame->addToolBar(QString::fromLatin1(name.c_str())));
+    native::Object(bar_)->setObjectName(QString::fromLatin1(name.c_str()));
+    native::Object(bar_)->setMovable(false);
+    native::Object(bar_)->setFloatable(false);
+    native::Object(bar_)->setIconSize(QSize(16, 16));
+    native::Object(bar_)->setFixedHeight(28);
+    native::Object(bar_)->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    native::Object(bar_)->setContextMenuPolicy(Qt::PreventContextMenu);
 }
 
 TToolButton::TToolButton(TToolBar* bar, const AnsiString& name, const AnsiString& hint, int imageIndex)
@@ -37,32 +38,32 @@ TToolButton::TToolButton(TToolBar* bar, const AnsiString& name, const AnsiString
 {
     Name = name;
     const QString text = codec::ToDisplay(hint);
-    action_ = new QAction(ToolIcon(kToolPictures[imageIndex]), text, bar->Bar());
-    action_->setObjectName(QString::fromLatin1(name.c_str()));
-    action_->setToolTip(text);
-    bar->Bar()->addAction(action_);
-    if (QWidget* button = bar->Bar()->widgetForAction(action_)) {
+    action_ = native::Handle(new QAction(ToolIcon(kToolPictures[imageIndex]), text, BarOf(*bar)));
+    native::Object(action_)->setObjectName(QString::fromLatin1(name.c_str()));
+    native::Object(action_)->setToolTip(text);
+    BarOf(*bar)->addAction(native::Object(action_));
+    if (QWidget* button = BarOf(*bar)->widgetForAction(native::Object(action_))) {
         button->setObjectName(QString::fromLatin1(name.c_str()));
         button->setAccessibleName(text);
         button->setAccessibleDescription(text);
         button->setFixedSize(23, 22);
     }
-    QObject::connect(action_, &QAction::triggered, action_, [this] { Click(); });
+    QObject::connect(native::Object(action_), &QAction::triggered, native::Object(action_), [this] { Click(); });
 }
 
-TToolButton::~TToolButton() { QObject::disconnect(action_, nullptr, nullptr, nullptr); }
+TToolButton::~TToolButton() { QObject::disconnect(native::Object(action_), nullptr, nullptr, nullptr); }
 
 void TToolButton::AddSeparator(TToolBar* bar, int width)
 {
     auto* gap = new QWidget;
     gap->setFixedWidth(width);
-    bar->Bar()->addWidget(gap);
+    BarOf(*bar)->addWidget(gap);
 }
 
 void TToolButton::SetEnabled(bool enabled)
 {
     enabled_ = enabled;
-    action_->setEnabled(enabled);
+    native::Object(action_)->setEnabled(enabled);
 }
 
 void TToolButton::Click()
@@ -75,8 +76,8 @@ void TStatusPanel::SetText(const AnsiString& text)
 {
     text_ = text;
     const QString shown = codec::ToDisplay(text);
-    label_->setText(shown);
-    label_->setAccessibleName(shown);
+    native::Object(label_)->setText(shown);
+    native::Object(label_)->setAccessibleName(shown);
 }
 
 TStatusBar::TStatusBar(TForm* owner, const AnsiString& name, const std::vector<int>& panelWidths) : TComponent(owner)
@@ -100,6 +101,6 @@ TStatusBar::TStatusBar(TForm* owner, const AnsiString& name, const std::vector<i
             label->setFixedWidth(panelWidths[i]);
             bar->addWidget(label);
         }
-        panels_.push_back(std::make_unique<TStatusPanel>(label));
+        panels_.push_back(std::make_unique<TStatusPanel>(native::Handle(label)));
     }
 }

@@ -1,9 +1,9 @@
 #include "platform/Modal.h"
 
-#include "platform/Codec.h"
-#include "platform/FormHost.h"
 #include "platform/Forms.h"
-#include "platform/Printing.h"
+#include "platform/qt/Codec.h"
+#include "platform/qt/FormHost.h"
+#include "platform/qt/Printing.h"
 
 #include <QApplication>
 #include <QFileDialog>

@@ -1,4 +1,4 @@
-#include "platform/Printing.h"
+#include "platform/qt/Printing.h"
 
 #include "platform/Types.h"
 

@@ -1,11 +1,12 @@
 #include "platform/Forms.h"
 
 #include "platform/Application.h"
-#include "platform/Codec.h"
-#include "platform/FormHost.h"
 #include "platform/Menus.h"
 #include "platform/Modal.h"
-#include "platform/Pictures.h"
+#include "platform/qt/Codec.h"
+#include "platform/qt/FormHost.h"
+#include "platform/qt/Native.h"
+#include "platform/qt/Pictures.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -115,14 +116,14 @@ void TFormHost::MergeMenus()
     QMenuBar* bar = frame->menuBar();
     bar->clear();
     for (TMenuItem* m : menus)
-        bar->addMenu(m->Menu());
+        bar->addMenu(MenuOf(*m));
 }
 
 void TFormHost::RebuildWindowList()
 {
     if (!form->WindowMenu)
         return;
-    QMenu* menu = form->WindowMenu->Menu();
+    QMenu* menu = MenuOf(*form->WindowMenu);
     for (QAction* a : windowListActions)
         delete a;
     windowListActions.clear();
@@ -244,20 +245,21 @@ TForm::~TForm()
     delete host_->dialog;
 }
 
-QWidget* TForm::ClientWidget() const
+QWidget* ClientWidgetOf(const TForm& form)
 {
-    if (host_->content)
-        return host_->content;
-    if (host_->dialog)
-        return host_->dialog;
-    return host_->frame;
+    const TFormHost& host = form.Host();
+    if (host.content)
+        return host.content;
+    if (host.dialog)
+        return host.dialog;
+    return host.frame;
 }
 
 void TForm::AfterConstruction()
 {
     Raise(OnCreate, this);
     if (host_->frame && WindowMenu)
-        QObject::connect(WindowMenu->Menu(), &QMenu::aboutToShow, WindowMenu->Menu(),
+        QObject::connect(MenuOf(*WindowMenu), &QMenu::aboutToShow, MenuOf(*WindowMenu),
                          [this] { host_->RebuildWindowList(); });
     if (host_->frame)
         host_->MergeMenus();

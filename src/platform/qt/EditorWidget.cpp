@@ -1,11 +1,11 @@
-#include "platform/EditorWidget.h"
+#include "platform/qt/EditorWidget.h"
 
 #include "platform/Application.h"
-#include "platform/Codec.h"
-#include "platform/FormHost.h"
 #include "platform/Forms.h"
 #include "platform/Menus.h"
 #include "platform/RichEdit.h"
+#include "platform/qt/Codec.h"
+#include "platform/qt/FormHost.h"
 
 #include <QContextMenuEvent>
 #include <QFontDatabase>

@@ -1,4 +1,4 @@
-#include "platform/Codec.h"
+#include "platform/qt/Codec.h"
 
 #include <algorithm>
 #include <array>

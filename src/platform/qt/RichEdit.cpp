@@ -1,10 +1,11 @@
 #include "platform/RichEdit.h"
 
-#include "platform/Codec.h"
-#include "platform/EditorWidget.h"
 #include "platform/Forms.h"
-#include "platform/Printing.h"
 #include "platform/TextFile.h"
+#include "platform/qt/Codec.h"
+#include "platform/qt/EditorWidget.h"
+#include "platform/qt/Native.h"
+#include "platform/qt/Printing.h"
 
 #include <QLayout>
 #include <QScrollBar>
@@ -31,28 +32,28 @@ int LinesOf(const QTextBlock& block, const QTextDocument* doc)
 void TRichEditLines::LoadFromFile(const AnsiString& path)
 {
     const QString text = codec::FileToText(ReadWholeFile(path));
-    edit_.Widget()->setPlainText(text);
+    WidgetOf(edit_)->setPlainText(text);
 }
 
 void TRichEditLines::SaveToFile(const AnsiString& path) { WriteWholeFile(path, edit_.GetTextBuf()); }
 
-void TRichEditLines::BeginUpdate() { edit_.Widget()->viewport()->setUpdatesEnabled(false); }
+void TRichEditLines::BeginUpdate() { WidgetOf(edit_)->viewport()->setUpdatesEnabled(false); }
 
 void TRichEditLines::EndUpdate()
 {
-    edit_.Widget()->viewport()->setUpdatesEnabled(true);
-    edit_.Widget()->viewport()->update();
+    WidgetOf(edit_)->viewport()->setUpdatesEnabled(true);
+    WidgetOf(edit_)->viewport()->update();
 }
 
 // --- paragraph ------------------------------------------------------------------------------
 
-double TParaAttributes::FirstIndent() const { return (edit_.Widget()->document()->documentMargin()) * 72.0 / 96.0; }
+double TParaAttributes::FirstIndent() const { return (WidgetOf(edit_)->document()->documentMargin()) * 72.0 / 96.0; }
 
 void TParaAttributes::SetFirstIndent(double points)
 {
     // Every line of the plain layout starts at the document margin. Changing it would be an
     // undoable edit of its own, so it is made outside the history (only ever on an empty text).
-    QTextDocument* doc = edit_.Widget()->document();
+    QTextDocument* doc = WidgetOf(edit_)->document();
     const qreal margin = points * 96.0 / 72.0;
     if (qFuzzyCompare(doc->documentMargin(), margin))
         return;
@@ -64,7 +65,7 @@ void TParaAttributes::SetFirstIndent(double points)
 
 TAlignment TParaAttributes::Alignment() const
 {
-    const Qt::Alignment a = edit_.Widget()->textCursor().blockFormat().alignment();
+    const Qt::Alignment a = WidgetOf(edit_)->textCursor().blockFormat().alignment();
     if (a & Qt::AlignRight)
         return taRightJustify;
     if (a & Qt::AlignHCenter)
@@ -74,7 +75,7 @@ TAlignment TParaAttributes::Alignment() const
 
 void TParaAttributes::SetAlignment(TAlignment alignment)
 {
-    EditorWidget* w = edit_.Widget();
+    EditorWidget* w = WidgetOf(edit_);
     QTextCursor cursor = w->textCursor();
     QTextBlockFormat format;
     format.setAlignment(kAlignments[alignment]);
@@ -88,76 +89,78 @@ void TParaAttributes::SetAlignment(TAlignment alignment)
 TRichEdit::TRichEdit(TForm* owner, const AnsiString& name) : TComponent(owner), form_(owner)
 {
     Name = name;
-    widget_ = new EditorWidget(*this);
-    widget_->setObjectName(QString::fromLatin1(name.c_str()));
-    widget_->setAccessibleName(QString::fromLatin1(name.c_str()));
-    owner->ClientWidget()->layout()->addWidget(widget_);
-    owner->ClientWidget()->setFocusProxy(widget_);
+    auto* widget = new EditorWidget(*this);
+    widget_ = native::Handle(widget);
+    widget->setObjectName(QString::fromLatin1(name.c_str()));
+    widget->setAccessibleName(QString::fromLatin1(name.c_str()));
+    ClientWidgetOf(*owner)->layout()->addWidget(widget);
+    ClientWidgetOf(*owner)->setFocusProxy(widget);
 }
 
 TRichEdit::~TRichEdit()
 {
-    widget_->Detach();
-    delete widget_;
+    WidgetOf(*this)->Detach();
+    delete WidgetOf(*this);
 }
 
-int TRichEdit::SelStart() const { return widget_->ToCrLf(widget_->textCursor().selectionStart()); }
+int TRichEdit::SelStart() const { return WidgetOf(*this)->ToCrLf(WidgetOf(*this)->textCursor().selectionStart()); }
 
 void TRichEdit::SetSelStart(int position)
 {
-    QTextCursor cursor = widget_->textCursor();
-    cursor.setPosition(widget_->FromCrLf(position));
-    widget_->setTextCursor(cursor);
+    QTextCursor cursor = WidgetOf(*this)->textCursor();
+    cursor.setPosition(WidgetOf(*this)->FromCrLf(position));
+    WidgetOf(*this)->setTextCursor(cursor);
 }
 
 int TRichEdit::SelLength() const
 {
-    const QTextCursor cursor = widget_->textCursor();
-    return widget_->ToCrLf(cursor.selectionEnd()) - widget_->ToCrLf(cursor.selectionStart());
+    const QTextCursor cursor = WidgetOf(*this)->textCursor();
+    return WidgetOf(*this)->ToCrLf(cursor.selectionEnd()) - WidgetOf(*this)->ToCrLf(cursor.selectionStart());
 }
 
 void TRichEdit::SetSelLength(int length)
 {
-    QTextCursor cursor = widget_->textCursor();
+    QTextCursor cursor = WidgetOf(*this)->textCursor();
     const int start = SelStart();
-    cursor.setPosition(widget_->FromCrLf(start));
-    cursor.setPosition(widget_->FromCrLf(start + std::max(0, length)), QTextCursor::KeepAnchor);
-    widget_->setTextCursor(cursor);
-    widget_->ensureCursorVisible();
+    cursor.setPosition(WidgetOf(*this)->FromCrLf(start));
+    cursor.setPosition(WidgetOf(*this)->FromCrLf(start + std::max(0, length)), QTextCursor::KeepAnchor);
+    WidgetOf(*this)->setTextCursor(cursor);
+    WidgetOf(*this)->ensureCursorVisible();
 }
 
-bool TRichEdit::Modified() const { return widget_->document()->isModified(); }
+bool TRichEdit::Modified() const { return WidgetOf(*this)->document()->isModified(); }
 
-void TRichEdit::SetModified(bool modified) { widget_->document()->setModified(modified); }
+void TRichEdit::SetModified(bool modified) { WidgetOf(*this)->document()->setModified(modified); }
 
-bool TRichEdit::WordWrap() const { return widget_->Wrapping(); }
+bool TRichEdit::WordWrap() const { return WidgetOf(*this)->Wrapping(); }
 
-void TRichEdit::SetWordWrap(bool wrap) { widget_->SetWrapping(wrap); }
+void TRichEdit::SetWordWrap(bool wrap) { WidgetOf(*this)->SetWrapping(wrap); }
 
 void TRichEdit::SetScrollBars(TScrollStyle style)
 {
     scrollBars_ = style;
     const bool horizontal = style == ssHorizontal || style == ssBoth;
     const bool vertical = style == ssVertical || style == ssBoth;
-    widget_->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-    widget_->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    WidgetOf(*this)->setHorizontalScrollBarPolicy(horizontal ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    WidgetOf(*this)->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
-void TRichEdit::CutToClipboard() { widget_->cut(); }
-void TRichEdit::CopyToClipboard() { widget_->copy(); }
-void TRichEdit::PasteFromClipboard() { widget_->paste(); }
-void TRichEdit::ClearSelection() { widget_->textCursor().removeSelectedText(); }
-void TRichEdit::SelectAll() { widget_->selectAll(); }
+void TRichEdit::CutToClipboard() { WidgetOf(*this)->cut(); }
+void TRichEdit::CopyToClipboard() { WidgetOf(*this)->copy(); }
+void TRichEdit::PasteFromClipboard() { WidgetOf(*this)->paste(); }
+void TRichEdit::ClearSelection() { WidgetOf(*this)->textCursor().removeSelectedText(); }
+void TRichEdit::SelectAll() { WidgetOf(*this)->selectAll(); }
 
-bool TRichEdit::CanUndo() const { return widget_->document()->isUndoAvailable(); }
-void TRichEdit::Undo() { widget_->undo(); }
+bool TRichEdit::CanUndo() const { return WidgetOf(*this)->document()->isUndoAvailable(); }
+void TRichEdit::Undo() { WidgetOf(*this)->undo(); }
 
 int TRichEdit::LineFromChar(int charIndex) const
 {
-    const QTextDocument* doc = widget_->document();
-    const int position = charIndex < 0 ? widget_->textCursor().selectionStart() : widget_->FromCrLf(charIndex);
+    const QTextDocument* doc = WidgetOf(*this)->document();
+    const int position =
+        charIndex < 0 ? WidgetOf(*this)->textCursor().selectionStart() : WidgetOf(*this)->FromCrLf(charIndex);
     const QTextBlock block = doc->findBlock(position);
-    if (!widget_->Wrapping())
+    if (!WidgetOf(*this)->Wrapping())
         return block.blockNumber();
     LinesOf(block, doc);
     const QTextLine textLine = block.layout()->lineForTextPosition(position - block.position());
@@ -166,8 +169,8 @@ int TRichEdit::LineFromChar(int charIndex) const
 
 int TRichEdit::LineIndex(int line) const
 {
-    const QTextDocument* doc = widget_->document();
-    if (!widget_->Wrapping()) {
+    const QTextDocument* doc = WidgetOf(*this)->document();
+    if (!WidgetOf(*this)->Wrapping()) {
         const QTextBlock block = doc->findBlockByNumber(line);
         return block.isValid() ? block.position() + block.blockNumber() : -1;
     }
@@ -179,44 +182,44 @@ int TRichEdit::LineIndex(int line) const
     return block.position() + block.blockNumber() + block.layout()->lineAt(inBlock).textStart();
 }
 
-void TRichEdit::ScrollCaret() { widget_->ensureCursorVisible(); }
+void TRichEdit::ScrollCaret() { WidgetOf(*this)->ensureCursorVisible(); }
 
-int TRichEdit::Revision() const { return widget_->document()->revision(); }
+int TRichEdit::Revision() const { return WidgetOf(*this)->document()->revision(); }
 
 int TRichEdit::GetTextLen() const
 {
-    const QTextDocument* doc = widget_->document();
+    const QTextDocument* doc = WidgetOf(*this)->document();
     return doc->characterCount() - 1 + doc->blockCount() - 1;
 }
 
-AnsiString TRichEdit::GetTextBuf() const { return codec::TextToCrLf(widget_->document()->toRawText()); }
+AnsiString TRichEdit::GetTextBuf() const { return codec::TextToCrLf(WidgetOf(*this)->document()->toRawText()); }
 
 void TRichEdit::SetSelTextBuf(const AnsiString& text)
 {
-    QTextCursor cursor = widget_->textCursor();
+    QTextCursor cursor = WidgetOf(*this)->textCursor();
     cursor.insertText(codec::FileToText(text));
-    widget_->setTextCursor(cursor);
+    WidgetOf(*this)->setTextCursor(cursor);
 }
 
 void TRichEdit::ReplaceRange(int from, int to, const AnsiString& text)
 {
-    QTextCursor cursor(widget_->document());
+    QTextCursor cursor(WidgetOf(*this)->document());
     if (joinEdits_)
         cursor.joinPreviousEditBlock();
     else
         cursor.beginEditBlock();
-    cursor.setPosition(widget_->FromCrLf(from));
-    cursor.setPosition(widget_->FromCrLf(to), QTextCursor::KeepAnchor);
+    cursor.setPosition(WidgetOf(*this)->FromCrLf(from));
+    cursor.setPosition(WidgetOf(*this)->FromCrLf(to), QTextCursor::KeepAnchor);
     cursor.insertText(codec::FileToText(text));
     cursor.endEditBlock();
     joinEdits_ = true;
 }
 
-void TRichEdit::SetFocus() { widget_->setFocus(Qt::OtherFocusReason); }
+void TRichEdit::SetFocus() { WidgetOf(*this)->setFocus(Qt::OtherFocusReason); }
 
-void TRichEdit::Refresh() { widget_->viewport()->repaint(); }
+void TRichEdit::Refresh() { WidgetOf(*this)->viewport()->repaint(); }
 
 void TRichEdit::Print(const AnsiString& title)
 {
-    PrintText(*widget_->document(), widget_->font(), codec::ToDisplay(title));
+    PrintText(*WidgetOf(*this)->document(), WidgetOf(*this)->font(), codec::ToDisplay(title));
 }

@@ -1,8 +1,9 @@
 #include "platform/FindDialogs.h"
 
 #include "platform/Application.h"
-#include "platform/Codec.h"
-#include "platform/FormHost.h"
+#include "platform/qt/Codec.h"
+#include "platform/qt/FormHost.h"
+#include "platform/qt/Native.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -110,7 +111,7 @@ TFindDialog::TFindDialog(TForm* owner, const AnsiString& name, bool withReplace)
       ui_(std::make_unique<Ui>())
 {
     Name = name;
-    QWidget* parent = owner && owner->ClientWidget() ? owner->ClientWidget()->window() : nullptr;
+    QWidget* parent = owner && ClientWidgetOf(*owner) ? ClientWidgetOf(*owner)->window() : nullptr;
     auto* w = new FindWindow(parent);
     ui_->window = w;
     w->setObjectName(codec::ToText(name));

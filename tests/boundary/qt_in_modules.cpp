@@ -1,0 +1,6 @@
+// Must not compile: the modules are std only.
+#include "modules/SearchText.h"
+
+#include <QByteArray>
+
+QByteArray Leak() { return {}; }
