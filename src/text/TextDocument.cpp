@@ -1,0 +1,268 @@
+#include "text/TextDocument.h"
+
+#include "text/LineBreaks.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+
+namespace text {
+namespace {
+
+// Spare room after a load or a growth of the buffer: pages of it that are never written cost
+// no memory.
+constexpr Position kMinGap = 64 * 1024;
+
+Position GapFor(Position length) { return std::max(kMinGap, length / 16); }
+
+std::unique_ptr<char, void (*)(void*)> Allocate(Position capacity)
+{
+    char* data = static_cast<char*>(std::malloc(size_t(std::max<Position>(capacity, 1))));
+    if (!data)
+        throw std::bad_alloc();
+    return {data, std::free};
+}
+
+void CheckLength(Position length)
+{
+    if (length > kMaxDocumentBytes)
+        throw std::length_error("The text is too long: the editor holds at most " + std::to_string(kMaxDocumentBytes) +
+                                " characters");
+}
+
+bool HasLineBreak(std::string_view bytes)
+{
+    return std::memchr(bytes.data(), '\n', bytes.size()) || std::memchr(bytes.data(), '\r', bytes.size());
+}
+
+} // namespace
+
+TextDocument::TextDocument() : data_(Allocate(kMinGap)), capacity_(kMinGap), gapEnd_(kMinGap), lineStarts_{0} {}
+
+TextDocument::~TextDocument() = default;
+
+void TextDocument::Load(std::string_view bytes)
+{
+    LoadFrom(Position(bytes.size()), [&](char* out) { std::memcpy(out, bytes.data(), bytes.size()); });
+}
+
+void TextDocument::LoadFrom(Position size, const std::function<void(char* out)>& fill)
+{
+    CheckLength(size);
+    Position capacity = size + GapFor(size);
+    auto data = Allocate(capacity);
+    fill(data.get());
+    const size_t added = detail::CountLoneBreaks(data.get(), size_t(size));
+    CheckLength(size + Position(added));
+    if (size + Position(added) > capacity) {
+        capacity = size + Position(added) + GapFor(size);
+        char* grown = static_cast<char*>(std::realloc(data.get(), size_t(capacity)));
+        if (!grown)
+            throw std::bad_alloc();
+        data.release();
+        data.reset(grown);
+    }
+    const Position length = Position(detail::ExpandLoneBreaks(data.get(), size_t(size), added));
+    std::vector<std::uint32_t> starts;
+    detail::FindLineStarts(data.get(), size_t(length), starts);
+
+    data_ = std::move(data);
+    capacity_ = capacity;
+    gapStart_ = length;
+    gapEnd_ = capacity;
+    lineStarts_ = std::move(starts);
+    stepLine_ = 0;
+    stepDelta_ = 0;
+    ++revision_;
+    for (TextObserver* observer : observers_)
+        observer->TextLoaded();
+}
+
+Position TextDocument::Length() const { return capacity_ - GapLength(); }
+
+Position TextDocument::LineCount() const { return Position(lineStarts_.size()); }
+
+Position TextDocument::StoredLineStart(Position line) const
+{
+    const std::uint32_t stored = lineStarts_[size_t(line)];
+    return line > stepLine_ ? Position(std::uint32_t(stored + stepDelta_)) : Position(stored);
+}
+
+Position TextDocument::LineStart(Position line) const
+{
+    return StoredLineStart(std::clamp<Position>(line, 0, LineCount() - 1));
+}
+
+Position TextDocument::LineEnd(Position line) const
+{
+    line = std::clamp<Position>(line, 0, LineCount() - 1);
+    return line + 1 < LineCount() ? StoredLineStart(line + 1) - 2 : Length();
+}
+
+Position TextDocument::LineOf(Position pos) const
+{
+    // The last line starting at or before pos.
+    Position low = 0;
+    Position high = LineCount() - 1;
+    while (low < high) {
+        const Position mid = low + (high - low + 1) / 2;
+        if (StoredLineStart(mid) <= pos)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return low;
+}
+
+char TextDocument::At(Position pos) const { return data_.get()[pos < gapStart_ ? pos : pos + GapLength()]; }
+
+std::string_view TextDocument::Read(Position from, Position to, std::string& scratch) const
+{
+    from = std::clamp<Position>(from, 0, Length());
+    to = std::clamp<Position>(to, from, Length());
+    const char* data = data_.get();
+    if (to <= gapStart_)
+        return {data + from, size_t(to - from)};
+    if (from >= gapStart_)
+        return {data + from + GapLength(), size_t(to - from)};
+    scratch.assign(data + from, size_t(gapStart_ - from));
+    scratch.append(data + gapEnd_, size_t(to - gapStart_));
+    return scratch;
+}
+
+std::string TextDocument::Range(Position from, Position to) const
+{
+    std::string scratch;
+    const std::string_view bytes = Read(from, to, scratch);
+    return bytes.data() == scratch.data() ? std::move(scratch) : std::string(bytes);
+}
+
+std::string TextDocument::Text() const { return Range(0, Length()); }
+
+std::string_view TextDocument::Contiguous()
+{
+    MoveGap(Length());
+    return {data_.get(), size_t(Length())};
+}
+
+Position TextDocument::Snap(Position pos) const
+{
+    pos = std::clamp<Position>(pos, 0, Length());
+    return pos > 0 && pos < Length() && At(pos) == '\n' ? pos - 1 : pos;
+}
+
+void TextDocument::MoveGap(Position to)
+{
+    char* data = data_.get();
+    if (to < gapStart_) {
+        const Position moved = gapStart_ - to;
+        std::memmove(data + gapEnd_ - moved, data + to, size_t(moved));
+        gapStart_ -= moved;
+        gapEnd_ -= moved;
+    } else if (to > gapStart_) {
+        const Position moved = to - gapStart_;
+        std::memmove(data + gapStart_, data + gapEnd_, size_t(moved));
+        gapStart_ += moved;
+        gapEnd_ += moved;
+    }
+}
+
+void TextDocument::ReserveGap(Position length)
+{
+    if (GapLength() >= length)
+        return;
+    const Position after = capacity_ - gapEnd_;
+    const Position capacity = Length() + length + GapFor(Length());
+    // realloc can grow a large block by remapping its pages instead of copying them.
+    char* grown = static_cast<char*>(std::realloc(data_.get(), size_t(capacity)));
+    if (!grown)
+        throw std::bad_alloc();
+    data_.release();
+    data_.reset(grown);
+    std::memmove(grown + capacity - after, grown + gapEnd_, size_t(after));
+    gapEnd_ = capacity - after;
+    capacity_ = capacity;
+}
+
+void TextDocument::MoveStep(Position line)
+{
+    const Position count = LineCount();
+    if (stepDelta_ != 0) {
+        if (line > stepLine_) {
+            for (Position i = stepLine_ + 1; i <= std::min(line, count - 1); ++i)
+                lineStarts_[size_t(i)] += stepDelta_;
+        } else {
+            for (Position i = line + 1; i <= std::min(stepLine_, count - 1); ++i)
+                lineStarts_[size_t(i)] -= stepDelta_;
+        }
+    }
+    stepLine_ = line;
+    if (stepLine_ >= count - 1)
+        stepDelta_ = 0;
+}
+
+Position TextDocument::Replace(Position from, Position to, std::string_view bytes)
+{
+    const Position length = Length();
+    from = std::clamp<Position>(from, 0, length);
+    to = std::clamp<Position>(to, 0, length);
+    if (from > to)
+        std::swap(from, to);
+    if (from == to) {
+        from = to = Snap(from);
+    } else {
+        from = Snap(from);
+        if (to < length && At(to) == '\n')
+            ++to;
+    }
+    std::string normalised;
+    if (HasLineBreak(bytes)) {
+        normalised = NormaliseLineBreaks(bytes);
+        bytes = normalised;
+    }
+    const Position inserted = Position(bytes.size());
+    CheckLength(length - (to - from) + inserted);
+    ReserveGap(inserted - (to - from));
+    std::string removed;
+    if (!observers_.empty() && to > from)
+        removed = Range(from, to);
+
+    // Lines: the starts within from+1..to go, those of the inserted text come, and the lines
+    // after shift by the difference.
+    const Position first = LineOf(from);
+    const Position last = LineOf(to);
+    MoveStep(first);
+    stepDelta_ += std::uint32_t(inserted - (to - from));
+    std::vector<std::uint32_t> starts;
+    for (const char* at = bytes.data();
+         (at = static_cast<const char*>(std::memchr(at, '\n', bytes.size() - size_t(at - bytes.data())))); ++at)
+        starts.push_back(std::uint32_t(from + (at + 1 - bytes.data())) - stepDelta_);
+    const auto begin = lineStarts_.begin() + first + 1;
+    const Position kept = std::min<Position>(last - first, Position(starts.size()));
+    std::copy(starts.begin(), starts.begin() + kept, begin);
+    if (last - first > kept)
+        lineStarts_.erase(begin + kept, begin + (last - first));
+    else
+        lineStarts_.insert(begin + kept, starts.begin() + kept, starts.end());
+    if (stepLine_ >= LineCount() - 1)
+        stepDelta_ = 0;
+
+    MoveGap(from);
+    gapEnd_ += to - from;
+    std::memcpy(data_.get() + gapStart_, bytes.data(), bytes.size());
+    gapStart_ += inserted;
+    ++revision_;
+
+    const TextChange change{from, to - from, inserted, removed, bytes};
+    for (TextObserver* observer : observers_)
+        observer->TextChanged(change);
+    return from + inserted;
+}
+
+void TextDocument::AddObserver(TextObserver* observer) { observers_.push_back(observer); }
+
+void TextDocument::RemoveObserver(TextObserver* observer) { std::erase(observers_, observer); }
+
+} // namespace text

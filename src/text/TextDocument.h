@@ -1,0 +1,120 @@
+#pragma once
+// The document's text as Windows-1252 bytes with every line break held as CR LF, so a byte
+// offset is the character position the program counts (a line break counts 2).
+//
+// A gap buffer holds the bytes, and a packed array the start of every line. Moving the gap and
+// shifting the line starts after an edit are done lazily, at the place of the next edit, so
+// typing in one place costs the same in a 100 MB document as in an empty one.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace text {
+
+using Position = std::int64_t;
+
+// The program counts positions in an int: longer texts are refused (std::length_error).
+constexpr Position kMaxDocumentBytes = 0x7FFFFFFF - (1 << 20);
+constexpr Position kNotFound = -1;
+
+// CR LF, lone CR and lone LF each become CR LF; every other byte, NUL included, is kept.
+std::string NormaliseLineBreaks(std::string_view bytes);
+
+// What an edit did, as the observers see it right after it was made: the text from position
+// on was `removed` and is now `inserted`. The views are valid only during the call.
+struct TextChange {
+    Position position = 0;
+    Position removedLength = 0;
+    Position insertedLength = 0;
+    std::string_view removed;
+    std::string_view inserted;
+};
+
+class TextObserver {
+public:
+    virtual ~TextObserver() = default;
+    virtual void TextChanged(const TextChange& change) = 0;
+    // The whole text was replaced by Load.
+    virtual void TextLoaded() = 0;
+};
+
+class TextDocument {
+public:
+    TextDocument();
+    ~TextDocument();
+    TextDocument(const TextDocument&) = delete;
+    TextDocument& operator=(const TextDocument&) = delete;
+
+    // Loading replaces the whole text and normalises its line breaks. Beyond kMaxDocumentBytes
+    // (after normalising) it throws std::length_error and leaves the document as it was.
+    void Load(std::string_view bytes);
+    // Without a second copy of the file: fill writes exactly size bytes into the document's own
+    // buffer (e.g. reads the file there). What fill throws passes on; the document is unchanged.
+    void LoadFrom(Position size, const std::function<void(char* out)>& fill);
+
+    Position Length() const;
+    // Logical lines, split at CR LF; an empty text, or one ending in CR LF, has an empty last line.
+    Position LineCount() const;
+    // The line holding pos (0 .. Length(); a position inside a CR LF belongs to its line).
+    Position LineOf(Position pos) const;
+    Position LineStart(Position line) const;
+    // Where the line's text ends, before its CR LF.
+    Position LineEnd(Position line) const;
+
+    char At(Position pos) const;
+    std::string Range(Position from, Position to) const;
+    std::string Text() const;
+    // The bytes from..to as one view: into the buffer when they lie on one side of the gap,
+    // else copied into scratch. Safe to call from several threads while no edit is made.
+    std::string_view Read(Position from, Position to, std::string& scratch) const;
+    // The whole text in one piece (the gap is moved to the end): valid until the next edit.
+    std::string_view Contiguous();
+    // Changes with every edit and every load; a snapshot taken at another revision is stale.
+    std::uint64_t Revision() const { return revision_; }
+
+    // pos clamped to 0..Length(); a position between CR and LF moves to the end of its line.
+    Position Snap(Position pos) const;
+
+    // Replaces from..to (clamped, swapped when reversed) with bytes, normalised to CR LF. A
+    // range boundary inside a CR LF widens the range over the whole break; an empty range
+    // inside one stands at the end of its line. Returns the end of the inserted text. Throws
+    // std::length_error, changing nothing, when the text would exceed kMaxDocumentBytes.
+    Position Replace(Position from, Position to, std::string_view bytes);
+    Position Insert(Position at, std::string_view bytes) { return Replace(at, at, bytes); }
+    void Erase(Position from, Position to) { Replace(from, to, {}); }
+
+    // The first match of pattern at or after from; kNotFound when none, for an empty pattern
+    // or a start beyond the text. Without matchCase only a-z and A-Z are folded. Matches may
+    // overlap: the next search starts at the match + 1.
+    Position Find(Position from, std::string_view pattern, bool matchCase) const;
+
+    // Observers are told of every change after it is made, in the order they were added.
+    void AddObserver(TextObserver* observer);
+    void RemoveObserver(TextObserver* observer);
+
+private:
+    Position GapLength() const { return gapEnd_ - gapStart_; }
+    void MoveGap(Position to);
+    void ReserveGap(Position length);
+    Position StoredLineStart(Position line) const;
+    void MoveStep(Position line);
+    void SetText(std::unique_ptr<char, void (*)(void*)> data, Position length, Position capacity);
+    void IndexLines();
+
+    std::unique_ptr<char, void (*)(void*)> data_;
+    Position capacity_ = 0;
+    Position gapStart_ = 0;
+    Position gapEnd_ = 0;
+    // lineStarts_[i] is where line i begins; the entries after stepLine_ lack stepDelta_
+    // (unsigned, so that the sum wraps to the right start).
+    std::vector<std::uint32_t> lineStarts_;
+    Position stepLine_ = 0;
+    std::uint32_t stepDelta_ = 0;
+    std::uint64_t revision_ = 0;
+    std::vector<TextObserver*> observers_;
+};
+
+} // namespace text

@@ -1,0 +1,126 @@
+#include "text/UndoHistory.h"
+
+namespace text {
+namespace {
+
+// One character as typing or a backspace makes it: a byte, or a line break.
+bool IsOneCharacter(std::string_view bytes) { return bytes.size() == 1 || bytes == "\r\n"; }
+
+} // namespace
+
+UndoHistory::UndoHistory(TextDocument& document) : document_(document) { document_.AddObserver(this); }
+
+UndoHistory::~UndoHistory() { document_.RemoveObserver(this); }
+
+void UndoHistory::SetSelection(Selection selection)
+{
+    if (!steps_.empty() && steps_.back().run != Run::None && !(selection == selection_))
+        steps_.back().run = Run::None;
+    selection_ = selection;
+}
+
+void UndoHistory::BeginGroup()
+{
+    if (groupDepth_++ == 0)
+        groupStarted_ = false;
+}
+
+void UndoHistory::EndGroup()
+{
+    if (groupDepth_ > 0)
+        --groupDepth_;
+}
+
+bool UndoHistory::JoinRun(const TextChange& change)
+{
+    if (steps_.empty())
+        return false;
+    Step& step = steps_.back();
+    Edit& last = step.edits.back();
+    const Position lastEnd = last.position + Position(last.inserted.size());
+    const bool typed = change.removedLength == 0 && IsOneCharacter(change.inserted);
+    const bool deleted = change.insertedLength == 0 && IsOneCharacter(change.removed);
+    if (step.run == Run::Typing && typed && change.position == lastEnd) {
+        last.inserted += change.inserted;
+    } else if (step.run == Run::Backspace && deleted && last.inserted.empty() &&
+               change.position + change.removedLength == last.position) {
+        last.removed.insert(0, change.removed);
+        last.position = change.position;
+    } else if (step.run == Run::Delete && deleted && last.inserted.empty() && change.position == last.position) {
+        last.removed += change.removed;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+void UndoHistory::TextChanged(const TextChange& change)
+{
+    if (undoing_)
+        return;
+    Edit edit{change.position, std::string(change.removed), std::string(change.inserted)};
+    if (groupDepth_ > 0) {
+        if (!groupStarted_) {
+            steps_.push_back({nextId_++, selection_, {}, Run::None});
+            groupStarted_ = true;
+        }
+        steps_.back().edits.push_back(std::move(edit));
+        return;
+    }
+    if (JoinRun(change)) {
+        selection_ = {change.position + change.insertedLength, change.position + change.insertedLength};
+        return;
+    }
+    // A new step; whether a run may go on from it depends on its first edit and on where the
+    // caret stood: before the removed character for a delete, after it for a backspace.
+    const bool collapsed = selection_.anchor == selection_.caret;
+    Run run = Run::None;
+    if (IsOneCharacter(change.inserted))
+        run = Run::Typing;
+    else if (change.insertedLength == 0 && IsOneCharacter(change.removed) && collapsed)
+        run = selection_.caret == change.position                          ? Run::Delete
+              : selection_.caret == change.position + change.removedLength ? Run::Backspace
+                                                                           : Run::None;
+    steps_.push_back({nextId_++, selection_, {std::move(edit)}, run});
+    selection_ = {change.position + change.insertedLength, change.position + change.insertedLength};
+}
+
+void UndoHistory::TextLoaded() { Clear(); }
+
+Selection UndoHistory::Undo()
+{
+    Step step = std::move(steps_.back());
+    steps_.pop_back();
+    undoing_ = true;
+    try {
+        for (auto edit = step.edits.rbegin(); edit != step.edits.rend(); ++edit)
+            document_.Replace(edit->position, edit->position + Position(edit->inserted.size()), edit->removed);
+    } catch (...) {
+        undoing_ = false;
+        throw;
+    }
+    undoing_ = false;
+    groupStarted_ = false;
+    selection_ = step.before;
+    return step.before;
+}
+
+void UndoHistory::Clear()
+{
+    steps_.clear();
+    savedId_ = 0;
+    groupStarted_ = false;
+}
+
+bool UndoHistory::Modified() const { return TopId() != savedId_; }
+
+void UndoHistory::SetSavePoint()
+{
+    if (!steps_.empty())
+        steps_.back().run = Run::None;
+    savedId_ = TopId();
+}
+
+void UndoHistory::MarkModified() { savedId_ = ~std::uint64_t(0); }
+
+} // namespace text

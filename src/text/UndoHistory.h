@@ -1,0 +1,76 @@
+#pragma once
+// Undo for a document, in steps as an edit control makes them: a run of typed characters, a
+// run of backspaces (or of deletes) at one place, and each other edit, is one step; so are all
+// the edits between BeginGroup and EndGroup. Undoing a step restores the text and the
+// selection as they were before it. There is no redo.
+#include "text/TextDocument.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace text {
+
+struct Selection {
+    Position anchor = 0;
+    Position caret = 0;
+    bool operator==(const Selection&) const = default;
+};
+
+class UndoHistory : public TextObserver {
+public:
+    // Records every edit of document from now on.
+    explicit UndoHistory(TextDocument& document);
+    ~UndoHistory() override;
+
+    // The view reports every change of the selection; each step keeps the one current at its
+    // first edit. A caret that moves away from the end of a typing run ends the run.
+    void SetSelection(Selection selection);
+
+    // Nestable; the edits of the outermost group form one step, which never joins a run.
+    void BeginGroup();
+    void EndGroup();
+
+    bool CanUndo() const { return !steps_.empty(); }
+    // Undoes the last step; returns the selection to restore. Only when CanUndo().
+    Selection Undo();
+    void Clear();
+
+    // Unmodified exactly when the history is back at the save point.
+    bool Modified() const;
+    void SetSavePoint();
+    // Modified with no way back by undo (a save point that no step reaches).
+    void MarkModified();
+
+    void TextChanged(const TextChange& change) override;
+    void TextLoaded() override;
+
+private:
+    enum class Run { None, Typing, Backspace, Delete };
+    struct Edit {
+        Position position = 0;
+        std::string removed;
+        std::string inserted;
+    };
+    struct Step {
+        std::uint64_t id = 0;
+        Selection before;
+        std::vector<Edit> edits;
+        Run run = Run::None;
+    };
+
+    bool JoinRun(const TextChange& change);
+    std::uint64_t TopId() const { return steps_.empty() ? 0 : steps_.back().id; }
+
+    TextDocument& document_;
+    std::vector<Step> steps_;
+    Selection selection_;
+    int groupDepth_ = 0;
+    bool groupStarted_ = false;
+    bool undoing_ = false;
+    // Step ids are never reused, so a save point stays unreachable once its step is undone.
+    std::uint64_t nextId_ = 1;
+    std::uint64_t savedId_ = 0;
+};
+
+} // namespace text

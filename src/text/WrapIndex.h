@@ -1,0 +1,78 @@
+#pragma once
+// Screen lines while word wrap is on: for every logical line the number of screen lines it
+// takes at a width in columns (by the rule in WrapLayout.h), with prefix sums so that a
+// position's screen line, a screen line's position and the total are O(log n) lookups. It
+// follows the document's edits as an observer. Lines longer than 64 KiB keep checkpoints, so
+// that their middle is reached, and an edit in them recounted, without walking from the start.
+#include "text/ColumnMetrics.h"
+#include "text/TextDocument.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace text {
+
+class WrapIndex : public TextObserver {
+public:
+    // Counts every line at once, on several threads.
+    WrapIndex(TextDocument& document, int width, const ColumnMetrics& metrics = {});
+    ~WrapIndex() override;
+    WrapIndex(const WrapIndex&) = delete;
+    WrapIndex& operator=(const WrapIndex&) = delete;
+
+    // Each recounts every line; width is at least 1 (smaller is taken as 1).
+    void SetWidth(int width);
+    void SetMetrics(const ColumnMetrics& metrics);
+    int Width() const { return width_; }
+    const ColumnMetrics& Metrics() const { return metrics_; }
+
+    Position ScreenLineCount() const;
+    Position ScreenLinesOf(Position line) const;
+    // The screen line on which a logical line begins.
+    Position FirstScreenLineOf(Position line) const;
+    // A position at a wrap belongs to the screen line that it begins.
+    Position ScreenLineOf(Position pos) const;
+    // Where a screen line begins, and where its bytes end (the next one's start, or the end of
+    // its logical line); screenLine is clamped to the valid range.
+    Position ScreenLineStart(Position screenLine) const;
+    Position ScreenLineEnd(Position screenLine) const;
+
+    void TextChanged(const TextChange& change) override;
+    void TextLoaded() override;
+
+private:
+    struct Checkpoint {
+        std::uint32_t offset;  // a screen line's start within its logical line
+        std::uint32_t subline; // and its number there
+    };
+    struct LongLine {
+        Position line;
+        std::vector<Checkpoint> points; // points[0] is {0, 0}
+    };
+    struct LineCount {
+        std::uint32_t screenLines;
+        std::vector<Checkpoint> points; // empty for a short line
+    };
+
+    void CountAll();
+    LineCount CountLine(std::string_view bytes, Checkpoint from) const;
+    void SetCount(Position line, std::uint32_t screenLines);
+    void RebuildTree(Position fromLine);
+    void ReplaceLines(Position first, Position oldCount, std::vector<LineCount> counts);
+    bool RecountInPlace(Position line, Position offset, Position removed, Position inserted);
+    const LongLine* FindLong(Position line) const;
+    LongLine* FindLong(Position line);
+    Position Prefix(Position line) const;
+    Position LineOfScreenLine(Position screenLine) const;
+    Position SublineStart(Position line, Position subline) const;
+    Position SublineOf(Position line, Position offset) const;
+
+    TextDocument& document_;
+    int width_;
+    ColumnMetrics metrics_;
+    std::vector<std::uint32_t> counts_; // screen lines per logical line
+    std::vector<std::uint32_t> tree_;   // Fenwick sums over counts_, 1-based
+    std::vector<LongLine> longLines_;   // sorted by line
+};
+
+} // namespace text
