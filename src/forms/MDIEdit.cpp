@@ -146,10 +146,11 @@ void TfrmEdit::LoadDocument(const AnsiString& Path)
     Screen->SetCursor(crHourGlass);
     try {
         Editor->Paragraph.SetFirstIndent(5);
-        Editor->Lines.LoadFromFile(Path);
+        OnDisk = Editor->Lines.LoadFromFile(Path);
     } catch (...) {
         // A file we could not read must not be overwritten by a later Save.
         PathName = kUntitled;
+        OnDisk = {};
         SetCaption(kUntitled);
         Screen->SetCursor(crDefault);
         throw;
@@ -210,11 +211,23 @@ void TfrmEdit::MenuSaveClick(TObject* Sender)
         MenuSaveAsClick(Sender);
         return;
     }
-    Editor->Lines.SaveToFile(PathName);
+    // Another program may have written the file since, or put another file in its place; one
+    // that was deleted is simply made again.
+    const FileAtPath found = LookAtPath(PathName);
+    if ((found.Dangling || (found.Identity.Exists && found.Identity != OnDisk)) &&
+        MessageDlg(Format("%s has been changed by another program. Save over its changes?", found.Where),
+                   mtConfirmation, {mbYes, mbNo, mbCancel}) != mrYes)
+        return;
+    WriteDocument(found);
+}
+
+void TfrmEdit::WriteDocument(const FileAtPath& found)
+{
+    OnDisk = Editor->Lines.SaveToFile(PathName, &found);
     Editor->SetModified(false);
 }
 
-void TfrmEdit::MenuSaveAsClick(TObject* Sender)
+void TfrmEdit::MenuSaveAsClick(TObject*)
 {
     SaveFileDialog->FileName = PathName;
     if (!SaveFileDialog->Execute())
@@ -237,13 +250,15 @@ void TfrmEdit::MenuSaveAsClick(TObject* Sender)
             break;
         }
     }
-    if (FileExists(target) &&
+    // A link is a name taken, also one that leads nowhere: saving would make the file it names.
+    const FileAtPath found = LookAtPath(target);
+    if ((FileExists(target) || IsSymbolicLink(target)) &&
         MessageDlg(Format("OK to overwrite %s", target), mtConfirmation, {mbYes, mbNo, mbCancel}) != mrYes)
         return;
     PathName = target;
     frmMain->StatusBar->Panels(1)->SetText(PathName);
     SetCaption(ExtractFileName(CutLastFour(PathName)));
-    MenuSaveClick(Sender);
+    WriteDocument(found);
 }
 
 void TfrmEdit::MenuPrintClick(TObject*)

@@ -62,6 +62,11 @@ public:
     AnsiString PathName;
 
 private:
+    // The file PathName led to when it was last loaded or saved: a Save that finds another
+    // file there, or this one changed, asks before writing over it.
+    FileIdentity OnDisk;
+
+private:
     bool SearchActive = false;
     bool SearchMatchCase = false;  // of the pass
     bool SnapshotStale = false;    // Replace All let a step run on a text it had changed
@@ -118,4 +123,6 @@ private:
     bool ReplaceAllMatches();
     void TakeSnapshot();
     void ShowNotFound();
+    // Writes the text to PathName, which the user has agreed to write over as found.
+    void WriteDocument(const FileAtPath& found);
 };

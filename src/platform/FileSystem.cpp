@@ -2,11 +2,28 @@
 
 #include <sys/stat.h>
 
+namespace {
+
+// What stat (or, for the link itself, lstat) says of a path that can name a file at all.
+bool Look(const AnsiString& path, bool followLink, struct stat& info)
+{
+    if (path.empty() || path.find('\0') != AnsiString::npos)
+        return false;
+    return (followLink ? ::stat(path.c_str(), &info) : ::lstat(path.c_str(), &info)) == 0;
+}
+
+} // namespace
+
 bool FileExists(const AnsiString& path)
 {
     struct stat info {};
-    return !path.empty() && path.find('\0') == AnsiString::npos && ::stat(path.c_str(), &info) == 0 &&
-           S_ISREG(info.st_mode);
+    return Look(path, true, info) && S_ISREG(info.st_mode);
+}
+
+bool IsSymbolicLink(const AnsiString& path)
+{
+    struct stat info {};
+    return Look(path, false, info) && S_ISLNK(info.st_mode);
 }
 
 AnsiString ExtractFileName(const AnsiString& path)

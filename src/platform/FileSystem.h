@@ -5,3 +5,5 @@
 bool FileExists(const AnsiString& path);
 // What follows the last '/'.
 AnsiString ExtractFileName(const AnsiString& path);
+// True for a symbolic link, whether or not it leads to anything.
+bool IsSymbolicLink(const AnsiString& path);

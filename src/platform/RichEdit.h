@@ -2,6 +2,7 @@
 // The document editor: plain 8-bit text in a fixed-pitch font. Every character position counts
 // a line break as the two characters CR LF, as the program's text does.
 #include "platform/Component.h"
+#include "platform/FileIdentity.h"
 #include "platform/Handles.h"
 
 class TForm;
@@ -13,10 +14,11 @@ enum TAlignment { taLeftJustify, taRightJustify, taCenter };
 class TRichEditLines {
 public:
     explicit TRichEditLines(TRichEdit& edit) : edit_(edit) {}
-    // Replaces the whole text; EFOpenError "Cannot open file %s".
-    void LoadFromFile(const AnsiString& path);
-    // EFCreateError "Cannot create file %s", EWriteError "Failed to Save Stream".
-    void SaveToFile(const AnsiString& path);
+    // Replaces the whole text; EFOpenError "Cannot open file %s". Gives the file read.
+    FileIdentity LoadFromFile(const AnsiString& path);
+    // EFCreateError "Cannot create file %s", EWriteError "Failed to Save Stream". Gives the
+    // file written; expected as WriteWholeFile takes it.
+    FileIdentity SaveToFile(const AnsiString& path, const FileAtPath* expected = nullptr);
     void BeginUpdate();
     void EndUpdate();
 

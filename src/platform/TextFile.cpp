@@ -1,34 +1,40 @@
 #include "platform/TextFile.h"
 
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
 class FileDescriptor {
 public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    ~FileDescriptor() { reset(); }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return fd_; }
-    int release()
+    void reset(int fd = -1)
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = fd;
+    }
+    // The close that ends a write: its error is the write's.
+    bool close()
     {
         const int fd = fd_;
         fd_ = -1;
-        return fd;
+        return ::close(fd) == 0;
     }
 
 private:
@@ -39,25 +45,6 @@ private:
 constexpr size_t kTempStemLength = 200;
 
 bool ValidPath(const AnsiString& path) { return !path.empty() && path.find('\0') == AnsiString::npos; }
-
-// The file a save really writes: a symbolic link is followed to its (possibly missing) target.
-AnsiString WriteTarget(const AnsiString& path)
-{
-    AnsiString target = path;
-    for (int depth = 0; depth < 40; ++depth) {
-        char buffer[PATH_MAX];
-        const ssize_t n = ::readlink(target.c_str(), buffer, sizeof buffer);
-        if (n < 0)
-            return target;
-        AnsiString link(buffer, size_t(n));
-        if (link.front() != '/') {
-            const auto slash = target.rfind('/');
-            link = (slash == AnsiString::npos ? AnsiString() : target.substr(0, slash + 1)) + link;
-        }
-        target = link;
-    }
-    return target;
-}
 
 AnsiString DirectoryOf(const AnsiString& path)
 {
@@ -73,33 +60,59 @@ AnsiString BaseNameOf(const AnsiString& path)
     return slash == AnsiString::npos ? path : path.substr(slash + 1);
 }
 
-bool WriteAll(int fd, const std::string& bytes)
+bool WriteAt(int fd, const std::string& bytes, off_t offset)
 {
     const char* at = bytes.data();
     size_t left = bytes.size();
     while (left > 0) {
-        const ssize_t n = ::write(fd, at, left > (1u << 30) ? (1u << 30) : left);
+        const ssize_t n = ::pwrite(fd, at, std::min<size_t>(left, 1u << 30), offset);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
         at += n;
+        offset += n;
         left -= size_t(n);
     }
     return true;
 }
 
-// Gives an unnamed file a free name from the pattern (its XXXXXX replaced).
-bool NameUnnamedFile(int fd, AnsiString& pattern)
+// Everything from the start of the file up to its end, whatever size the file claims.
+bool ReadAll(int fd, std::string& bytes, size_t sizeHint)
 {
-    const AnsiString self = "/proc/self/fd/" + std::to_string(fd);
+    bytes.resize(sizeHint);
+    size_t got = 0;
+    for (;;) {
+        if (got == bytes.size())
+            bytes.resize(bytes.size() + 65536);
+        const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return false;
+        if (n == 0)
+            break;
+        got += size_t(n);
+    }
+    bytes.resize(got);
+    return true;
+}
+
+// A file the file system cannot sync (a special file such as those of /proc) has nothing more
+// to put on disk once it is written.
+bool Synced(int fd) { return ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS; }
+
+// Tries make with names from the pattern (its XXXXXX replaced) until one is free.
+template <class Make>
+bool WithFreeName(AnsiString& pattern, Make make)
+{
     const size_t stem = pattern.size() - 6;
     std::random_device random;
     static const char kLetters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
         for (size_t i = stem; i < pattern.size(); ++i)
             pattern[i] = kLetters[random() % (sizeof kLetters - 1)];
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, pattern.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        if (make(pattern.c_str()))
             return true;
         if (errno != EEXIST)
             return false;
@@ -107,28 +120,216 @@ bool NameUnnamedFile(int fd, AnsiString& pattern)
     return false;
 }
 
-// Writes over the file itself: its old bytes stay until the file system has promised room for
-// all the new ones, so that a full disk or a file-size limit fails the save with the file intact.
-void WriteInPlace(const AnsiString& path, const AnsiString& target, const std::string& bytes)
+// Gives an unnamed file a name in folder. Naming it by its descriptor needs a privilege that
+// not every user has; naming it through /proc needs /proc.
+bool NameUnnamedFile(int fd, int folder, AnsiString& pattern)
 {
-    FileDescriptor fd(::open(target.c_str(), O_WRONLY | O_CLOEXEC));
+    const AnsiString self = "/proc/self/fd/" + std::to_string(fd);
+    return WithFreeName(pattern, [&](const char* name) {
+        if (::linkat(fd, "", folder, name, AT_EMPTY_PATH) == 0)
+            return true;
+        return errno != EEXIST && ::linkat(AT_FDCWD, self.c_str(), folder, name, AT_SYMLINK_FOLLOW) == 0;
+    });
+}
+
+// Makes to's extended attributes (ACLs and security labels among them) those of from.
+bool CopyAttributes(int from, int to)
+{
+    const auto names = [](int fd, std::vector<std::string>& out) {
+        std::string list(256, '\0');
+        ssize_t n;
+        while ((n = ::flistxattr(fd, list.data(), list.size())) < 0 && errno == ERANGE)
+            list.resize(list.size() * 4);
+        if (n < 0)
+            return errno == ENOTSUP;
+        for (size_t at = 0; at < size_t(n); at += out.emplace_back(list.c_str() + at).size() + 1) {}
+        return true;
+    };
+    std::vector<std::string> wanted, present;
+    if (!names(from, wanted) || !names(to, present))
+        return false;
+    for (const std::string& name : present)
+        if (std::find(wanted.begin(), wanted.end(), name) == wanted.end() && ::fremovexattr(to, name.c_str()) != 0)
+            return false;
+    for (const std::string& name : wanted) {
+        std::string value(256, '\0');
+        ssize_t n;
+        while ((n = ::fgetxattr(from, name.c_str(), value.data(), value.size())) < 0 && errno == ERANGE)
+            value.resize(value.size() * 4);
+        if (n < 0 || ::fsetxattr(to, name.c_str(), value.data(), size_t(n), 0) != 0)
+            return false;
+    }
+    return true;
+}
+
+// Takes room on disk for size bytes, so that writing them can run out neither of room nor past
+// a file-size limit. Where the file system cannot reserve room (ext2, some network file
+// systems), the C library writes into each block; where even that is refused, the room must at
+// least be free now.
+bool Reserve(int fd, const struct stat& old, off_t size)
+{
+    const int error = ::posix_fallocate(fd, 0, size);
+    if (error == 0)
+        return true;
+    if (error != EOPNOTSUPP && error != ENOSYS && error != EINVAL && error != EBADF && error != ENODEV)
+        return false;
+    struct statfs disk {};
+    if (::fstatfs(fd, &disk) != 0)
+        return false;
+    // A file system without blocks (/proc) has none to run out of.
+    const off_t held = off_t(old.st_blocks) * 512;
+    return disk.f_blocks == 0 || size <= held || off_t(disk.f_bavail) * off_t(disk.f_frsize) >= size - held;
+}
+
+// Writes over the file itself, for a file that cannot be replaced without losing something:
+// its old bytes are kept until the new ones are on disk and put back if writing fails, and room
+// for the new ones is taken before a byte is written over.
+FileIdentity WriteInPlace(int fd, const struct stat& old, const std::string& bytes)
+{
+    const auto fail = [] { return EWriteError("Failed to Save Stream"); };
+    std::string kept;
+    // A file we may write but not read cannot be copied; the room taken first still guards it.
+    const bool restorable = ReadAll(fd, kept, size_t(old.st_size));
+    const off_t size = off_t(bytes.size());
+    if (size > old.st_size && !Reserve(fd, old, size)) {
+        (void)::ftruncate(fd, old.st_size);
+        throw fail();
+    }
+    if (!WriteAt(fd, bytes, 0) || (old.st_size > size && ::ftruncate(fd, size) != 0) || !Synced(fd)) {
+        if (restorable && WriteAt(fd, kept, 0))
+            (void)(::ftruncate(fd, off_t(kept.size())) == 0 && Synced(fd));
+        throw fail();
+    }
+    struct stat now {};
+    if (::fstat(fd, &now) != 0)
+        throw fail();
+    return IdentityOf(now);
+}
+
+// The file a save is to write: the folder it is in, its name there, and the file now under that
+// name, if any, opened for writing.
+struct Target {
+    FileDescriptor folder;
+    AnsiString name;
+    FileDescriptor file;
     struct stat old {};
-    if (fd.get() < 0 || ::fstat(fd.get(), &old) != 0)
+    bool exists() const { return file.get() >= 0; }
+};
+
+enum class Replacement { Done, CannotName, InPlace };
+
+// Writes the bytes to a new file beside the target and renames it over the target. InPlace when
+// that cannot be done or would lose something of the old file: then nothing has changed.
+Replacement Replace(const Target& target, const AnsiString& path, const std::string& bytes, bool unnamed,
+                    FileIdentity& written)
+{
+    const int folder = target.folder.get();
+    AnsiString temp = "." + target.name.substr(0, kTempStemLength) + ".XXXXXX";
+    // Written to a file without a name where the file system has them, a process killed while
+    // writing leaves nothing behind; it is named only once it is complete.
+    FileDescriptor fd;
+    bool named = false;
+    if (unnamed)
+        fd.reset(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600));
+    if (fd.get() < 0)
+        named = WithFreeName(temp, [&](const char* name) {
+            fd.reset(::openat(folder, name, O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600));
+            return fd.get() >= 0;
+        });
+    if (fd.get() < 0) {
+        if (target.exists())
+            return Replacement::InPlace;
         throw EFCreateError(Format("Cannot create file %s", path));
-    // Growing the file first also meets a file-size limit; the bytes it adds are written over next.
-    if (bytes.size() > size_t(old.st_size) && ::fallocate(fd.get(), 0, 0, off_t(bytes.size())) != 0 &&
-        errno != EOPNOTSUPP && errno != ENOSYS) {
-        (void)::ftruncate(fd.get(), old.st_size);
+    }
+    const auto discard = [&] {
+        if (named)
+            ::unlinkat(folder, temp.c_str(), 0);
+    };
+
+    if (!WriteAt(fd.get(), bytes, 0) || !Synced(fd.get())) {
+        discard();
         throw EWriteError("Failed to Save Stream");
     }
-    if (!WriteAll(fd.get(), bytes) || ::ftruncate(fd.get(), off_t(bytes.size())) != 0 || ::fsync(fd.get()) != 0 ||
-        ::close(fd.release()) != 0)
+    // Owner, group, attributes and mode are set once the bytes are in: writing would clear a
+    // file capability, and a change of owner clears set-user-ID bits.
+    const struct stat& old = target.old;
+    struct stat made {};
+    bool kept = ::fstat(fd.get(), &made) == 0;
+    if (target.exists()) {
+        kept = kept && ((made.st_uid == old.st_uid && made.st_gid == old.st_gid) ||
+                        ::fchown(fd.get(), old.st_uid, old.st_gid) == 0);
+        kept = kept && CopyAttributes(target.file.get(), fd.get()) && ::fchmod(fd.get(), old.st_mode & 07777) == 0;
+        // A set-group-ID bit is dropped quietly where the group is not the saver's.
+        kept = kept && ::fstat(fd.get(), &made) == 0 && (made.st_mode & 07777) == (old.st_mode & 07777);
+        if (!kept) {
+            discard();
+            return Replacement::InPlace;
+        }
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        if (!kept || ::fchmod(fd.get(), 0666 & ~mask) != 0 || ::fstat(fd.get(), &made) != 0) {
+            discard();
+            throw EWriteError("Failed to Save Stream");
+        }
+    }
+    if (!named && !NameUnnamedFile(fd.get(), folder, temp))
+        return Replacement::CannotName;
+    named = true;
+    if (!fd.close()) {
+        discard();
         throw EWriteError("Failed to Save Stream");
+    }
+    if (::renameat(folder, temp.c_str(), folder, target.name.c_str()) != 0) {
+        discard();
+        // A sticky folder, for one, refuses to let a file of another user be replaced.
+        if (target.exists())
+            return Replacement::InPlace;
+        throw EFCreateError(Format("Cannot create file %s", path));
+    }
+    // The rename itself must reach the disk too.
+    FileDescriptor dir(::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0)
+        (void)::fsync(dir.get());
+    written = IdentityOf(made);
+    return Replacement::Done;
+}
+
+// Finds the file a save of path writes, without following a link the path does not lead
+// through now. Everything after this works relative to the folder, so the length of the path
+// does not matter.
+void FindTarget(const AnsiString& path, const FileAtPath* expected, Target& target)
+{
+    const auto fail = [&] { return EFCreateError(Format("Cannot create file %s", path)); };
+    const AnsiString where = WriteTarget(path);
+    target.name = BaseNameOf(where);
+    target.folder.reset(::open(DirectoryOf(where).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (target.name.empty() || target.folder.get() < 0)
+        throw fail();
+    const int folder = target.folder.get();
+    const char* name = target.name.c_str();
+    // Only a file that is not there yet may be created; a link loop must not be replaced, nor
+    // anything but a regular file opened.
+    if (::fstatat(folder, name, &target.old, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (!S_ISREG(target.old.st_mode))
+            throw fail();
+        const int flags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+        target.file.reset(::openat(folder, name, O_RDWR | flags));
+        if (target.file.get() < 0 && errno == EACCES)
+            target.file.reset(::openat(folder, name, O_WRONLY | flags));
+        if (target.file.get() < 0 || ::fstat(target.file.get(), &target.old) != 0 || !S_ISREG(target.old.st_mode))
+            throw fail();
+    } else if (errno != ENOENT) {
+        throw fail();
+    }
+    if (expected &&
+        (expected->Where != where || (target.exists() ? IdentityOf(target.old) : FileIdentity{}) != expected->Identity))
+        throw fail();
 }
 
 } // namespace
 
-std::string ReadWholeFile(const AnsiString& path)
+std::string ReadWholeFile(const AnsiString& path, FileIdentity* read)
 {
     const auto fail = [&] { return EFOpenError(Format("Cannot open file %s", path)); };
     if (!ValidPath(path))
@@ -139,25 +340,15 @@ std::string ReadWholeFile(const AnsiString& path)
     if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
         throw fail();
     std::string bytes;
-    bytes.resize(size_t(info.st_size));
-    size_t got = 0;
-    for (;;) {
-        if (got == bytes.size())
-            bytes.resize(bytes.size() + 65536);
-        const ssize_t n = ::read(fd.get(), bytes.data() + got, bytes.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            throw fail();
-        if (n == 0)
-            break;
-        got += size_t(n);
-    }
-    bytes.resize(got);
+    if (!ReadAll(fd.get(), bytes, size_t(info.st_size)))
+        throw fail();
+    // Taken before reading: a file another program writes while it is read counts as changed.
+    if (read)
+        *read = IdentityOf(info);
     return bytes;
 }
 
-void WriteWholeFile(const AnsiString& path, const std::string& bytes)
+FileIdentity WriteWholeFile(const AnsiString& path, const std::string& bytes, const FileAtPath* expected)
 {
     // A file-size limit must fail the write, not end the program with the user's work.
     static const bool ignoringFileSizeSignal = [] { return std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR; }();
@@ -165,65 +356,16 @@ void WriteWholeFile(const AnsiString& path, const std::string& bytes)
 
     if (!ValidPath(path))
         throw EFCreateError(Format("Cannot create file %s", path));
-    const AnsiString target = WriteTarget(path);
-    const AnsiString folder = DirectoryOf(target);
-
-    struct stat old {};
-    const bool exists = ::stat(target.c_str(), &old) == 0;
-    // Only a file that is not there yet may be created; a link loop must not be replaced.
-    if (!exists && errno != ENOENT)
-        throw EFCreateError(Format("Cannot create file %s", path));
-    if (exists && !S_ISREG(old.st_mode))
-        throw EFCreateError(Format("Cannot create file %s", path));
-    if (exists && ::access(target.c_str(), W_OK) != 0)
-        throw EFCreateError(Format("Cannot create file %s", path));
-
-    // The temporary name must fit where the longest file name does.
-    AnsiString temp = folder + "/." + BaseNameOf(target).substr(0, kTempStemLength) + ".XXXXXX";
-    // The bytes go to a file without a name where the file system has them, so that a process
-    // killed while writing leaves nothing behind; it is named only once it is complete.
-    int raw = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-    const bool unnamed = raw >= 0;
-    if (!unnamed && errno != EACCES && errno != EPERM)
-        raw = ::mkostemp(temp.data(), O_CLOEXEC);
-    FileDescriptor fd(raw);
-    if (fd.get() < 0) {
-        // A writable file in a folder we may not create files in can still be saved in place.
-        if (exists && (errno == EACCES || errno == EPERM))
-            return WriteInPlace(path, target, bytes);
-        throw EFCreateError(Format("Cannot create file %s", path));
-    }
-    const auto discard = [&] {
-        if (!unnamed)
-            ::unlink(temp.c_str());
-    };
-
-    mode_t mode = 0666;
-    if (exists) {
-        mode = old.st_mode & 07777;
-        if (::geteuid() == 0)
-            (void)::fchown(fd.get(), old.st_uid, old.st_gid);
-    } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode &= ~mask;
-    }
-    if (::fchmod(fd.get(), mode) != 0 || !WriteAll(fd.get(), bytes) || ::fsync(fd.get()) != 0) {
-        discard();
-        throw EWriteError("Failed to Save Stream");
-    }
-    if (unnamed && !NameUnnamedFile(fd.get(), temp))
-        throw EFCreateError(Format("Cannot create file %s", path));
-    if (::close(fd.release()) != 0) {
-        ::unlink(temp.c_str());
-        throw EWriteError("Failed to Save Stream");
-    }
-    if (::rename(temp.c_str(), target.c_str()) != 0) {
-        ::unlink(temp.c_str());
-        throw EFCreateError(Format("Cannot create file %s", path));
-    }
-    // The rename itself must reach the disk too.
-    FileDescriptor dir(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0)
-        (void)::fsync(dir.get());
+    Target target;
+    FindTarget(path, expected, target);
+    const struct stat& old = target.old;
+    // A file with other names, or another owner, would lose them to a file put in its place.
+    const bool replaceable = !target.exists() || (old.st_nlink == 1 && (old.st_uid == ::geteuid() || ::geteuid() == 0));
+    FileIdentity written;
+    Replacement done = replaceable ? Replace(target, path, bytes, true, written) : Replacement::InPlace;
+    if (done == Replacement::CannotName)
+        done = Replace(target, path, bytes, false, written);
+    if (done == Replacement::InPlace)
+        written = WriteInPlace(target.file.get(), old, bytes);
+    return written;
 }

@@ -1,12 +1,19 @@
 #pragma once
+#include "platform/FileIdentity.h"
 #include "platform/Types.h"
 
 // The whole contents of a regular file; EFOpenError "Cannot open file %s" otherwise.
-std::string ReadWholeFile(const AnsiString& path);
+// read, when given, receives the identity of the file the bytes came from.
+std::string ReadWholeFile(const AnsiString& path, FileIdentity* read = nullptr);
 
-// Replaces the file's contents with bytes, or leaves the file as it was: the bytes go to a
-// temporary file beside it, which takes the file's place only once all of them are on disk.
-// The mode is kept and a symbolic link stays a link to its target, now rewritten.
+// Replaces the file's contents with bytes, or leaves the file as it was, and gives the identity
+// of the file written. The bytes go to a temporary file beside it, which takes the file's place
+// only once all of them are on disk. Where that would lose the file's owner, group, mode,
+// extended attributes or other hard links, or the folder refuses it, the file is written in
+// place: room for the new bytes is taken first, and the old ones are put back if writing fails.
+// A symbolic link stays a link to its target, now rewritten.
+// expected, when given, is what the caller found at path (LookAtPath): if path now leads
+// elsewhere, or to a file in another state, nothing is written.
 // EFCreateError "Cannot create file %s" when the file cannot be written at all,
 // EWriteError "Failed to Save Stream" when writing fails part way.
-void WriteWholeFile(const AnsiString& path, const std::string& bytes);
+FileIdentity WriteWholeFile(const AnsiString& path, const std::string& bytes, const FileAtPath* expected = nullptr);

@@ -29,13 +29,18 @@ int LinesOf(const QTextBlock& block, const QTextDocument* doc)
 
 // --- lines ----------------------------------------------------------------------------------
 
-void TRichEditLines::LoadFromFile(const AnsiString& path)
+FileIdentity TRichEditLines::LoadFromFile(const AnsiString& path)
 {
-    const QString text = codec::FileToText(ReadWholeFile(path));
+    FileIdentity read;
+    const QString text = codec::FileToText(ReadWholeFile(path, &read));
     WidgetOf(edit_)->setPlainText(text);
+    return read;
 }
 
-void TRichEditLines::SaveToFile(const AnsiString& path) { WriteWholeFile(path, edit_.GetTextBuf()); }
+FileIdentity TRichEditLines::SaveToFile(const AnsiString& path, const FileAtPath* expected)
+{
+    return WriteWholeFile(path, edit_.GetTextBuf(), expected);
+}
 
 void TRichEditLines::BeginUpdate() { WidgetOf(edit_)->viewport()->setUpdatesEnabled(false); }
 
