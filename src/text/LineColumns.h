@@ -30,19 +30,18 @@ public:
     void TextLoaded() override;
 
 private:
-    struct Checkpoint {
-        Position offset; // within the line
-        Position column;
-    };
     struct LongLine {
         Position line;
-        std::vector<Checkpoint> points; // every 64 KiB from the start, as far as counted
+        std::vector<Position> columns; // the column at every 64 KiB from the start, as far as needed
     };
 
-    LongLine& Checkpoints(Position line) const;
+    std::vector<Position>* Checkpoints(Position line) const;
+    Position Walk(Position line, Position from, Position column, Position to, Position stopColumn,
+                  Position* reached) const;
 
     TextDocument& document_;
     ColumnMetrics metrics_;
+    // Filled by the lookups, hence mutable: a LineColumns is used from one thread.
     mutable std::vector<LongLine> longLines_; // sorted by line
 };
 

@@ -44,24 +44,25 @@ private:
     struct Checkpoint {
         std::uint32_t offset;  // a screen line's start within its logical line
         std::uint32_t subline; // and its number there
+        std::uint32_t readTo;  // the layout up to here read no byte from here on
+    };
+    struct LineCount {
+        std::uint32_t screenLines = 1;
+        std::vector<Checkpoint> points; // for a long line, points[0] is its start; else empty
     };
     struct LongLine {
         Position line;
-        std::vector<Checkpoint> points; // points[0] is {0, 0}
-    };
-    struct LineCount {
-        std::uint32_t screenLines;
-        std::vector<Checkpoint> points; // empty for a short line
+        std::vector<Checkpoint> points;
     };
 
     void CountAll();
-    LineCount CountLine(std::string_view bytes, Checkpoint from) const;
+    LineCount CountLine(Position line) const;
+    void RecountLine(Position line, Position offset, Position removed, Position inserted);
+    void ReplaceLines(Position first, Position oldCount, std::vector<LineCount> counts);
     void SetCount(Position line, std::uint32_t screenLines);
     void RebuildTree(Position fromLine);
-    void ReplaceLines(Position first, Position oldCount, std::vector<LineCount> counts);
-    bool RecountInPlace(Position line, Position offset, Position removed, Position inserted);
-    const LongLine* FindLong(Position line) const;
-    LongLine* FindLong(Position line);
+    std::vector<LongLine>::iterator LongLineAt(Position line);
+    const std::vector<Checkpoint>* PointsOf(Position line) const;
     Position Prefix(Position line) const;
     Position LineOfScreenLine(Position screenLine) const;
     Position SublineStart(Position line, Position subline) const;

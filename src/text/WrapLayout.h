@@ -12,7 +12,10 @@
 namespace text {
 
 // Where the screen line that begins at start ends, and the next begins: line.size() when it
-// is the last. line is one logical line without its CR LF; width is at least 1.
-std::size_t NextScreenLine(std::string_view line, std::size_t start, int width, const ColumnMetrics& metrics);
+// is the last. line is one logical line without its CR LF; width is at least 1. The answer
+// depends only on line[start, *readTo) (the bytes it read), so an edit from *readTo on leaves
+// it standing.
+std::size_t NextScreenLine(std::string_view line, std::size_t start, int width, const ColumnMetrics& metrics,
+                           std::size_t* readTo = nullptr);
 
 } // namespace text
