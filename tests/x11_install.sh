@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks what a desktop gets: the program, a
-# desktop entry that desktop-file-validate accepts, and the icon at each size the entry's Icon
-# name is looked up in. Then starts the installed program the way a launcher does, from the
-# entry's Exec line with two files for %F, and checks that the frame comes up as the window
-# the entry names (StartupWMClass). The frame is shown only once every file has opened.
+# desktop entry that desktop-file-validate accepts, the icon at each size the entry's Icon
+# name is looked up in, the copyright, the changelog and a manual page that man renders.
+# Then starts the installed program the way a launcher does, from the entry's Exec line with
+# two files for %F, and checks that the frame comes up as the window the entry names
+# (StartupWMClass). The frame is shown only once every file has opened.
 # Usage: x11_install.sh /path/to/build/tarvik      (exit 77: skipped)
 set -u
 
@@ -14,13 +15,10 @@ for tool in desktop-file-validate xvfb-run xdotool; do
         exit 77
     fi
 done
-build=$(cd "$(dirname "$tarvik")" && pwd)
-if [ ! -f "$build/cmake_install.cmake" ]; then
-    echo "FAIL: $build is not a configured build folder"
-    exit 1
-fi
-cmake_command=$(sed -n 's/^CMAKE_COMMAND:INTERNAL=//p' "$build/CMakeCache.txt")
-[ -x "$cmake_command" ] || cmake_command=cmake
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/e2e/build_folder.sh
+. "$here/e2e/build_folder.sh" || exit 1
+find_build_folder "$tarvik"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -31,12 +29,8 @@ fail() {
     status=1
 }
 
-# An install writes its list of files into the build folder: keep the user's own.
-manifest=$build/install_manifest.txt
-[ -f "$manifest" ] && cp -p "$manifest" "$work/manifest"
-"$cmake_command" --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1
+keeping_manifest "$cmake_command" --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1
 installed=$?
-if [ -f "$work/manifest" ]; then cp -p "$work/manifest" "$manifest"; else rm -f "$manifest"; fi
 if [ $installed -ne 0 ]; then
     echo "FAIL: cmake --install $build --prefix $prefix exited with $installed:"
     cat "$work/install.log"
@@ -68,6 +62,40 @@ for size in 32 64 128 256; do
         echo "ok: hicolor/${size}x${size}/apps/tarvik.png, a ${size}x${size} PNG"
     fi
 done
+
+# The copyright and changelog a Debian system expects, and the manual page.
+doc=$prefix/share/doc/tarvik
+if grep -q '^Copyright: .*The Tarvik developers$' "$doc/copyright" 2>/dev/null; then
+    echo "ok: share/doc/tarvik/copyright names The Tarvik developers"
+else
+    fail "share/doc/tarvik/copyright is missing or names no copyright holder"
+fi
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+top=$(gzip -dc "$doc/changelog.gz" 2>/dev/null | head -n 1)
+if [ "${top%%;*}" = "tarvik ($version) unstable" ]; then
+    echo "ok: share/doc/tarvik/changelog.gz begins with version $version"
+else
+    fail "share/doc/tarvik/changelog.gz does not begin with version $version: ${top:-not a gzip file}"
+fi
+page=$prefix/share/man/man1/tarvik.1.gz
+if [ ! -f "$page" ]; then
+    fail "share/man/man1/tarvik.1.gz is missing"
+elif ! command -v man >/dev/null 2>&1; then
+    echo "skip: man is not installed, so share/man/man1/tarvik.1.gz is not rendered"
+else
+    # As lintian renders it: any message from man or groff is a fault in the page.
+    LC_ALL=C.UTF-8 MANROFFSEQ='' MANWIDTH=80 man --warnings -E UTF-8 -l -Tutf8 -Z "$page" \
+        >/dev/null 2>"$work/man.log"
+    rendered=$?
+    if [ $rendered -ne 0 ] || [ -s "$work/man.log" ]; then
+        fail "man -l share/man/man1/tarvik.1.gz exited with $rendered:"
+        cat "$work/man.log"
+    elif ! LC_ALL=C.UTF-8 MANWIDTH=80 man -l "$page" 2>/dev/null | grep -q '^ *tarvik \[FILE\.\.\.\]$'; then
+        fail "man -l share/man/man1/tarvik.1.gz shows no synopsis \"tarvik [FILE...]\""
+    else
+        echo "ok: man -l renders share/man/man1/tarvik.1.gz without a warning"
+    fi
+fi
 
 entry=$prefix/share/applications/tarvik.desktop
 if [ ! -f "$entry" ]; then
@@ -153,6 +181,6 @@ if [ -s "$work/tarvik.log" ]; then
     cat "$work/tarvik.log"
 fi
 if [ $status -eq 0 ]; then
-    echo "PASS: the install has the program, a valid desktop entry and its icons, and starts from the entry"
+    echo "PASS: the install has the program, a valid desktop entry, its icons, documents and manual page, and starts from the entry"
 fi
 exit $status
