@@ -217,6 +217,8 @@ Position TextDocument::Replace(Position from, Position to, std::string_view byte
         if (to < length && At(to) == '\n')
             ++to;
     }
+    if (from == to && bytes.empty())
+        return from;
     std::string normalised;
     if (HasLineBreak(bytes)) {
         normalised = NormaliseLineBreaks(bytes);

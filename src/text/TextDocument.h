@@ -80,7 +80,8 @@ public:
 
     // Replaces from..to (clamped, swapped when reversed) with bytes, normalised to CR LF. A
     // range boundary inside a CR LF widens the range over the whole break; an empty range
-    // inside one stands at the end of its line. Returns the end of the inserted text. Throws
+    // inside one stands at the end of its line. An empty range and no bytes is no edit at all.
+    // Returns the end of the inserted text. Throws
     // std::length_error, changing nothing, when the text would exceed kMaxDocumentBytes.
     Position Replace(Position from, Position to, std::string_view bytes);
     Position Insert(Position at, std::string_view bytes) { return Replace(at, at, bytes); }

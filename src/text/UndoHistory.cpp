@@ -101,6 +101,9 @@ Selection UndoHistory::Undo()
     }
     undoing_ = false;
     groupStarted_ = false;
+    // What is typed next is a step of its own.
+    if (!steps_.empty())
+        steps_.back().run = Run::None;
     selection_ = step.before;
     return step.before;
 }

@@ -1,0 +1,432 @@
+// The document's bytes, lines, search and undo, against the plain models in Reference.h.
+#include "Reference.h"
+#include "text/TextDocument.h"
+#include "text/UndoHistory.h"
+
+#include <QTest>
+
+#include <random>
+#include <stdexcept>
+
+using text::Position;
+using text::TextDocument;
+
+namespace {
+
+QByteArray Bytes(std::string_view s) { return QByteArray(s.data(), qsizetype(s.size())); }
+std::string Std(const QByteArray& b) { return std::string(b.constData(), size_t(b.size())); }
+
+// The document loaded with text and its gap moved to at, so that searches see the text in two
+// parts around it.
+void LoadWithGapAt(TextDocument& doc, const std::string& text, Position at)
+{
+    doc.Load(text);
+    const Position end = doc.Insert(at, "x");
+    doc.Erase(end - 1, end);
+}
+
+// Every change as the observer saw it, and the text right after it.
+struct Recorder : text::TextObserver {
+    explicit Recorder(TextDocument& d) : doc(d) { doc.AddObserver(this); }
+    ~Recorder() override { doc.RemoveObserver(this); }
+    void TextChanged(const text::TextChange& c) override
+    {
+        changes.push_back(
+            {c.position, c.removedLength, c.insertedLength, std::string(c.removed), std::string(c.inserted)});
+        after = doc.Text();
+    }
+    void TextLoaded() override { ++loads; }
+    struct Change {
+        Position position, removedLength, insertedLength;
+        std::string removed, inserted;
+    };
+    TextDocument& doc;
+    std::vector<Change> changes;
+    std::string after;
+    int loads = 0;
+};
+
+} // namespace
+
+class TextDocumentTest : public QObject {
+    Q_OBJECT
+private slots:
+    void normalise_data();
+    void normalise();
+    void find_data();
+    void find();
+    void editsKeepBreaksWhole_data();
+    void editsKeepBreaksWhole();
+    void observerSeesRemovedAndInserted();
+    void snapshotAndRevision();
+    void loadRefusesTooLong();
+    void fillThatThrowsLeavesDocument();
+    void typingIsOneStep();
+    void backspacesAreOneStep();
+    void caretMoveEndsRun();
+    void groupIsOneStep();
+    void savePoint();
+    void randomEditsAgainstModel();
+};
+
+void TextDocumentTest::normalise_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("empty") << QByteArray() << QByteArray() << 1;
+    QTest::newRow("a[CRLF]b") << QByteArray("a\r\nb") << QByteArray("a\r\nb") << 2;
+    QTest::newRow("a[CR]b") << QByteArray("a\rb") << QByteArray("a\r\nb") << 2;
+    QTest::newRow("a[LF]b") << QByteArray("a\nb") << QByteArray("a\r\nb") << 2;
+    QTest::newRow("[CR][CR][LF]") << QByteArray("\r\r\n") << QByteArray("\r\n\r\n") << 3;
+    QTest::newRow("[LF][CR]") << QByteArray("\n\r") << QByteArray("\r\n\r\n") << 3;
+    QTest::newRow("trailing [CR]") << QByteArray("ab\r") << QByteArray("ab\r\n") << 2;
+    QTest::newRow("only [CR]") << QByteArray("\r") << QByteArray("\r\n") << 2;
+    QTest::newRow("NULs kept") << QByteArray("a\0\0b\n\0", 6) << QByteArray("a\0\0b\r\n\0", 7) << 2;
+    QTest::newRow("0xFF and high bytes kept")
+        << QByteArray("\xff\x80\x9d\n\xa0") << QByteArray("\xff\x80\x9d\r\n\xa0") << 2;
+    QTest::newRow("[CRLF][CRLF]") << QByteArray("\r\n\r\n") << QByteArray("\r\n\r\n") << 3;
+}
+
+void TextDocumentTest::normalise()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, expected);
+    QFETCH(int, lines);
+    QCOMPARE(Bytes(text::NormaliseLineBreaks(Std(bytes))), expected);
+    TextDocument doc;
+    doc.Load(Std(bytes));
+    QCOMPARE(Bytes(doc.Text()), expected);
+    QCOMPARE(doc.Length(), Position(expected.size()));
+    QCOMPARE(doc.LineCount(), Position(lines));
+}
+
+void TextDocumentTest::find_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<QByteArray>("pattern");
+    QTest::addColumn<bool>("matchCase");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("[abc] abc") << QByteArray("abc") << 0 << QByteArray("abc") << true << 0;
+    QTest::newRow("xA[Bc] folded") << QByteArray("xABc") << 0 << QByteArray("bC") << false << 2;
+    QTest::newRow("xABc case kept") << QByteArray("xABc") << 0 << QByteArray("bC") << true << -1;
+    QTest::newRow("\xe9 is not \xc9") << QByteArray("\xc9t\xe9") << 0 << QByteArray("\xe9") << false << 2;
+    QTest::newRow("\xc9 is not \xe9") << QByteArray("\xe9t") << 0 << QByteArray("\xc9") << false << -1;
+    QTest::newRow("[ and { stay apart") << QByteArray("{[") << 0 << QByteArray("[") << false << 1;
+    QTest::newRow("a[aa]a overlapping from 1") << QByteArray("aaaa") << 1 << QByteArray("aa") << true << 1;
+    QTest::newRow("aa[aa] overlapping from 2") << QByteArray("aaaa") << 2 << QByteArray("aa") << true << 2;
+    QTest::newRow("aaa[a] too late for aa") << QByteArray("aaaa") << 3 << QByteArray("aa") << true << -1;
+    QTest::newRow("at the end") << QByteArray("xyz end") << 0 << QByteArray("END") << false << 4;
+    QTest::newRow("not found") << QByteArray("abcabc") << 0 << QByteArray("abd") << true << -1;
+    QTest::newRow("empty document") << QByteArray() << 0 << QByteArray("a") << true << -1;
+    QTest::newRow("empty pattern") << QByteArray("abc") << 0 << QByteArray() << true << -1;
+    QTest::newRow("start beyond the end") << QByteArray("abc") << 4 << QByteArray("c") << true << -1;
+    QTest::newRow("across a break") << QByteArray("ab\r\ncd") << 0 << QByteArray("b\r\nC") << false << 1;
+    QTest::newRow("NUL in pattern") << QByteArray("a\0b\0c", 5) << 0 << QByteArray("\0c", 2) << true << 3;
+    QTest::newRow("rare byte twice") << QByteArray("zqzqzx") << 0 << QByteArray("qZX") << false << 3;
+}
+
+void TextDocumentTest::find()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(int, from);
+    QFETCH(QByteArray, pattern);
+    QFETCH(bool, matchCase);
+    QFETCH(int, expected);
+    // Wherever the gap stands, matches across it included.
+    TextDocument doc;
+    for (Position gap = 0; gap <= Position(text.size()); ++gap) {
+        LoadWithGapAt(doc, Std(text), gap);
+        QCOMPARE(doc.Find(from, Std(pattern), matchCase), Position(expected));
+    }
+}
+
+void TextDocumentTest::editsKeepBreaksWhole_data()
+{
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("expected");
+    // The text is "ab\r\ncd"; position 3 lies between CR and LF.
+    QTest::newRow("insert inside the break goes to the line end")
+        << 3 << 3 << QByteArray("X") << QByteArray("abX\r\ncd");
+    QTest::newRow("range starting inside takes the break") << 3 << 5 << QByteArray() << QByteArray("abd");
+    QTest::newRow("range ending inside takes the break") << 1 << 3 << QByteArray() << QByteArray("acd");
+    QTest::newRow("reversed range") << 5 << 1 << QByteArray("-") << QByteArray("a-d");
+    QTest::newRow("inserted lone LF becomes CR LF") << 1 << 1 << QByteArray("\n") << QByteArray("a\r\nb\r\ncd");
+    QTest::newRow("inserted lone CR becomes CR LF") << 6 << 6 << QByteArray("\r") << QByteArray("ab\r\ncd\r\n");
+    QTest::newRow("beyond the end is clamped") << 99 << 99 << QByteArray("!") << QByteArray("ab\r\ncd!");
+}
+
+void TextDocumentTest::editsKeepBreaksWhole()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, expected);
+    TextDocument doc;
+    doc.Load("ab\r\ncd");
+    doc.Replace(from, to, Std(bytes));
+    QCOMPARE(Bytes(doc.Text()), expected);
+    QCOMPARE(doc.LineCount(), Position(reference::LineStarts(Std(expected)).size()));
+}
+
+void TextDocumentTest::observerSeesRemovedAndInserted()
+{
+    TextDocument doc;
+    doc.Load("one\r\ntwo");
+    Recorder recorder(doc);
+    const Position end = doc.Replace(2, 4, "E\nT");
+    QCOMPARE(end, Position(6));
+    QCOMPARE(recorder.changes.size(), size_t(1));
+    const auto& change = recorder.changes[0];
+    QCOMPARE(change.position, Position(2));
+    QCOMPARE(change.removedLength, Position(3));
+    QCOMPARE(Bytes(change.removed), QByteArray("e\r\n"));
+    QCOMPARE(change.insertedLength, Position(4));
+    QCOMPARE(Bytes(change.inserted), QByteArray("E\r\nT"));
+    // Observers are told after the change is made.
+    QCOMPARE(Bytes(recorder.after), QByteArray("onE\r\nTtwo"));
+    doc.Load("x");
+    QCOMPARE(recorder.loads, 1);
+}
+
+void TextDocumentTest::snapshotAndRevision()
+{
+    TextDocument doc;
+    doc.Load("hello\r\nworld");
+    doc.Insert(2, "--");
+    const std::uint64_t revision = doc.Revision();
+    QCOMPARE(Bytes(doc.Contiguous()), QByteArray("he--llo\r\nworld"));
+    // Reading does not count as an edit.
+    QCOMPARE(doc.Revision(), revision);
+    doc.Erase(0, 1);
+    QVERIFY(doc.Revision() != revision);
+    QCOMPARE(Bytes(doc.Contiguous()), QByteArray("e--llo\r\nworld"));
+}
+
+void TextDocumentTest::loadRefusesTooLong()
+{
+    TextDocument doc;
+    doc.Load("kept");
+    bool filled = false;
+    QVERIFY_THROWS_EXCEPTION(std::length_error,
+                             doc.LoadFrom(text::kMaxDocumentBytes + 1, [&](char*) { filled = true; }));
+    QVERIFY(!filled);
+    QCOMPARE(Bytes(doc.Text()), QByteArray("kept"));
+}
+
+void TextDocumentTest::fillThatThrowsLeavesDocument()
+{
+    TextDocument doc;
+    doc.Load("kept");
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             doc.LoadFrom(10, [](char*) { throw std::runtime_error("read failed"); }));
+    QCOMPARE(Bytes(doc.Text()), QByteArray("kept"));
+}
+
+void TextDocumentTest::typingIsOneStep()
+{
+    TextDocument doc;
+    doc.Load("ab");
+    text::UndoHistory history(doc);
+    history.SetSelection({1, 1});
+    for (const char* c : {"x", "y", "\r\n", "z"}) {
+        const Position caret = history.CanUndo() ? doc.Length() - 1 : 1;
+        const Position end = doc.Insert(caret, c);
+        history.SetSelection({end, end});
+    }
+    QCOMPARE(Bytes(doc.Text()), QByteArray("axy\r\nzb"));
+    QCOMPARE(history.Undo(), (text::Selection{1, 1}));
+    QCOMPARE(Bytes(doc.Text()), QByteArray("ab"));
+    QVERIFY(!history.CanUndo());
+}
+
+void TextDocumentTest::backspacesAreOneStep()
+{
+    TextDocument doc;
+    doc.Load("abc\r\ndef");
+    text::UndoHistory history(doc);
+    // Backspace from the end back over the line break, then Delete at the start twice.
+    Position caret = doc.Length();
+    history.SetSelection({caret, caret});
+    for (int i = 0; i < 4; ++i) {
+        const Position from = doc.At(caret - 1) == '\n' ? caret - 2 : caret - 1;
+        doc.Erase(from, caret);
+        caret = from;
+        history.SetSelection({caret, caret});
+    }
+    QCOMPARE(Bytes(doc.Text()), QByteArray("abc"));
+    history.SetSelection({0, 0});
+    doc.Erase(0, 1);
+    doc.Erase(0, 1);
+    QCOMPARE(Bytes(doc.Text()), QByteArray("c"));
+    QCOMPARE(history.Undo(), (text::Selection{0, 0}));
+    QCOMPARE(Bytes(doc.Text()), QByteArray("abc"));
+    QCOMPARE(history.Undo(), (text::Selection{8, 8}));
+    QCOMPARE(Bytes(doc.Text()), QByteArray("abc\r\ndef"));
+    QVERIFY(!history.CanUndo());
+}
+
+void TextDocumentTest::caretMoveEndsRun()
+{
+    TextDocument doc;
+    text::UndoHistory history(doc);
+    doc.Insert(0, "a");
+    history.SetSelection({1, 1});
+    doc.Insert(1, "b");
+    // Away and back: the next character starts a step of its own.
+    history.SetSelection({0, 0});
+    history.SetSelection({2, 2});
+    doc.Insert(2, "c");
+    QCOMPARE(history.Undo(), (text::Selection{2, 2}));
+    QCOMPARE(Bytes(doc.Text()), QByteArray("ab"));
+    QCOMPARE(history.Undo(), (text::Selection{0, 0}));
+    QCOMPARE(Bytes(doc.Text()), QByteArray(""));
+}
+
+void TextDocumentTest::groupIsOneStep()
+{
+    TextDocument doc;
+    doc.Load("a-a-a");
+    text::UndoHistory history(doc);
+    history.SetSelection({1, 4});
+    history.BeginGroup();
+    for (Position at = doc.Find(0, "a", true); at != text::kNotFound; at = doc.Find(at + 2, "a", true))
+        doc.Replace(at, at + 1, "bb");
+    history.EndGroup();
+    QCOMPARE(Bytes(doc.Text()), QByteArray("bb-bb-bb"));
+    QCOMPARE(history.Undo(), (text::Selection{1, 4}));
+    QCOMPARE(Bytes(doc.Text()), QByteArray("a-a-a"));
+    QVERIFY(!history.CanUndo());
+}
+
+void TextDocumentTest::savePoint()
+{
+    TextDocument doc;
+    text::UndoHistory history(doc);
+    QVERIFY(!history.Modified());
+    doc.Insert(0, "a");
+    QVERIFY(history.Modified());
+    history.SetSavePoint();
+    QVERIFY(!history.Modified());
+    // Typing on after the save is a step of its own, so undo comes back to the save point.
+    history.SetSelection({1, 1});
+    doc.Insert(1, "b");
+    QVERIFY(history.Modified());
+    history.Undo();
+    QVERIFY(!history.Modified());
+    // Past the save point there is no way back to it.
+    history.Undo();
+    QVERIFY(history.Modified());
+    doc.Insert(0, "a");
+    QVERIFY(history.Modified());
+    history.MarkModified();
+    QVERIFY(history.Modified());
+    doc.Load("fresh");
+    QVERIFY(!history.Modified());
+    QVERIFY(!history.CanUndo());
+}
+
+void TextDocumentTest::randomEditsAgainstModel()
+{
+    std::mt19937 random(20240611);
+    auto pick = [&](int n) { return int(random() % unsigned(n)); };
+    const std::string alphabet = "aAbz \t\r\n\0\xe9";
+    auto randomBytes = [&](int maxLength) {
+        std::string s;
+        for (int i = pick(maxLength + 1); i > 0; --i)
+            s += alphabet[size_t(pick(int(alphabet.size())))];
+        return s;
+    };
+
+    TextDocument doc;
+    text::UndoHistory history(doc);
+    reference::Document model;
+    text::Selection selection;
+    for (int step = 0; step < 6000; ++step) {
+        const Position length = Position(model.Text().size());
+        const int op = pick(100);
+        const Position a = pick(int(length) + 3) - 1;
+        const Position b = pick(int(length) + 3) - 1;
+        if (op < 30) {
+            // Typing at the caret.
+            const std::string c(1, alphabet[size_t(pick(int(alphabet.size())))]);
+            const Position caret = doc.Snap(selection.caret);
+            const Position end = doc.Replace(caret, caret, c);
+            QCOMPARE(model.Replace(caret, caret, c), end);
+            selection = {end, end};
+        } else if (op < 40) {
+            // Backspace or Delete at the caret.
+            const Position caret = doc.Snap(selection.caret);
+            const bool back = pick(2) == 0;
+            const Position from = back ? caret - 1 : caret;
+            const Position to = back ? caret : caret + 1;
+            if (from < 0 || to > length)
+                continue;
+            const Position at = doc.Snap(from);
+            doc.Erase(from, to);
+            model.Replace(from, to, "");
+            selection = {at, at};
+        } else if (op < 60) {
+            const std::string bytes = randomBytes(8);
+            const Position end = doc.Replace(a, b, bytes);
+            QCOMPARE(model.Replace(a, b, bytes), end);
+            selection = {end, end};
+        } else if (op < 72) {
+            if (!history.CanUndo())
+                continue;
+            const text::Selection restored = history.Undo();
+            QCOMPARE(restored, model.Undo());
+            selection = restored;
+            continue;
+        } else if (op < 82) {
+            selection = {std::clamp<Position>(a, 0, length), std::clamp<Position>(b, 0, length)};
+        } else if (op < 88) {
+            history.BeginGroup();
+            model.BeginGroup();
+            for (int i = pick(4); i > 0; --i) {
+                const Position from = pick(int(model.Text().size()) + 1);
+                const Position to = from + pick(3);
+                const std::string bytes = randomBytes(4);
+                const Position end = doc.Replace(from, to, bytes);
+                QCOMPARE(model.Replace(from, to, bytes), end);
+            }
+            history.EndGroup();
+            model.EndGroup();
+        } else if (op < 94) {
+            history.SetSavePoint();
+            model.SetSavePoint();
+        } else if (op < 96) {
+            const std::string bytes = randomBytes(30);
+            doc.Load(bytes);
+            model.Load(bytes);
+            selection = {};
+        } else {
+            const std::string pattern = randomBytes(3);
+            const bool matchCase = pick(2) == 0;
+            QCOMPARE(doc.Find(a, pattern, matchCase), reference::Find(model.Text(), a, pattern, matchCase));
+            continue;
+        }
+        history.SetSelection(selection);
+        model.SetSelection(selection);
+
+        const std::string& expected = model.Text();
+        QCOMPARE(Bytes(doc.Text()), Bytes(expected));
+        QCOMPARE(doc.Length(), Position(expected.size()));
+        const std::vector<Position> starts = reference::LineStarts(expected);
+        QCOMPARE(doc.LineCount(), Position(starts.size()));
+        for (Position line = 0; line < Position(starts.size()); ++line) {
+            QCOMPARE(doc.LineStart(line), starts[size_t(line)]);
+            QCOMPARE(doc.LineEnd(line), reference::LineEnd(expected, line));
+        }
+        for (Position pos = 0; pos <= Position(expected.size()); ++pos)
+            QCOMPARE(doc.LineOf(pos), reference::LineOf(expected, pos));
+        QCOMPARE(history.Modified(), model.Modified());
+        QCOMPARE(history.CanUndo(), model.CanUndo());
+    }
+}
+
+QTEST_GUILESS_MAIN(TextDocumentTest)
+#include "tst_text_document.moc"
