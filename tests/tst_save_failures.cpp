@@ -12,11 +12,15 @@
 #include <QtTest>
 
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -63,12 +67,19 @@ private slots:
     void modesKept_data();
     void modesKept();
     void ownerKept();
+    void fileKeptWhole_data();
+    void fileKeptWhole();
+    void longestPath_data();
+    void longestPath();
+    void unsyncableFile();
+    void withoutProc();
     void windowKeepsEdits_data();
     void windowKeepsEdits();
 
 private:
     ScriptedModal modal;
     std::unique_ptr<QTemporaryDir> dir;
+    QString mounted;
 };
 
 void TestSaveFailures::init()
@@ -90,6 +101,9 @@ void TestSaveFailures::cleanup()
     modal.Presses.clear();
     modal.Files.clear();
     modal.Messages.clear();
+    if (!mounted.isEmpty())
+        ::umount2(Native(mounted).constData(), MNT_DETACH);
+    mounted.clear();
     // Folders made read-only for a case must be removable again.
     for (const QString& sub : Listing(dir->path()))
         ::chmod(Native(dir->filePath(sub)).constData(), 0755);
@@ -371,6 +385,146 @@ void TestSaveFailures::ownerKept()
     QCOMPARE(info.st_uid, kNobody);
     QCOMPARE(info.st_gid, gid_t(kNobody));
     QCOMPARE(ReadFile(path), QByteArray("new"));
+}
+
+void TestSaveFailures::fileKeptWhole_data()
+{
+    QTest::addColumn<int>("folderMode"); // of a folder with the file's owner
+    QTest::addColumn<bool>("rootsFile"); // else nobody's, who saves it
+    QTest::addColumn<bool>("hardLink");  // a second name, second.txt
+    QTest::addColumn<bool>("attribute"); // user.origin
+
+    // Expected: the file stays root's, its second name and its attribute see the new text.
+    // Buggy: it became nobody's, second.txt kept the old text, the attribute was gone.
+    QTest::newRow("root's 0666 file, hard-linked, with an attribute, in a 0777 folder") << 0777 << true << true << true;
+    QTest::newRow("root's 0666 file in a 0777 folder") << 0777 << true << false << false;
+    // Expected: saved in place. Buggy: the rename was refused, "Cannot create file".
+    QTest::newRow("root's 0666 file in a sticky folder") << 01777 << true << false << false;
+    QTest::newRow("own hard-linked file") << 0755 << false << true << false;
+    QTest::newRow("own file with an attribute") << 0755 << false << false << true;
+}
+
+// Owner, group, mode, extended attributes and hard links outlive a save by another user, on
+// a file system of the test's own that takes user attributes.
+void TestSaveFailures::fileKeptWhole()
+{
+    QFETCH(int, folderMode);
+    QFETCH(bool, rootsFile);
+    QFETCH(bool, hardLink);
+    QFETCH(bool, attribute);
+
+    if (!RunAsRoot())
+        QSKIP("files of another user need root");
+    const QString folder = dir->filePath("disk");
+    QVERIFY(QDir().mkpath(folder));
+    const QString why = MountExt2(dir->filePath("disk.img"), folder, 1024 * 1024);
+    if (!why.isEmpty())
+        QSKIP(qPrintable(why));
+    mounted = folder;
+    const uid_t owner = rootsFile ? 0 : kNobody;
+    const QString path = folder + "/doc.txt", second = folder + "/second.txt";
+    QVERIFY(WriteFile(path, "old"));
+    QCOMPARE(::chown(Native(path).constData(), owner, owner), 0);
+    QCOMPARE(::chmod(Native(path).constData(), 0666), 0);
+    if (hardLink)
+        QCOMPARE(::link(Native(path).constData(), Native(second).constData()), 0);
+    if (attribute)
+        QCOMPARE(::setxattr(Native(path).constData(), "user.origin", "kept", 4, 0), 0);
+    QCOMPARE(::chown(Native(folder).constData(), owner, owner), 0);
+    QCOMPARE(::chmod(Native(folder).constData(), mode_t(folderMode)), 0);
+
+    QCOMPARE(QByteArray::fromStdString(AsNobody([&] { return Save(path, "new"); })), QByteArray("saved"));
+
+    QCOMPARE(ReadFile(path), QByteArray("new"));
+    struct stat info {};
+    QCOMPARE(::stat(Native(path).constData(), &info), 0);
+    QCOMPARE(info.st_uid, owner);
+    QCOMPARE(info.st_gid, gid_t(owner));
+    QCOMPARE(ModeOf(path), 0666);
+    QCOMPARE(int(info.st_nlink), hardLink ? 2 : 1);
+    if (hardLink)
+        QCOMPARE(ReadFile(second), QByteArray("new"));
+    if (attribute) {
+        char value[16] = {};
+        QCOMPARE(::getxattr(Native(path).constData(), "user.origin", value, sizeof value), ssize_t(4));
+        QCOMPARE(QByteArray(value), QByteArray("kept"));
+    }
+    QCOMPARE(Listing(folder), hardLink ? QStringList({"doc.txt", "second.txt"}) : QStringList{"doc.txt"});
+}
+
+void TestSaveFailures::longestPath_data()
+{
+    QTest::addColumn<bool>("exists");
+
+    // Expected: saved. Buggy: "Cannot create file", the temporary file's path being too long.
+    QTest::newRow("4,090-byte path, new file") << false;
+    QTest::newRow("4,090-byte path, old file") << true;
+}
+
+void TestSaveFailures::longestPath()
+{
+    QFETCH(bool, exists);
+
+    const QString name = "doc.txt";
+    const int length = 4090;
+    QString folder = dir->path();
+    while (folder.size() < length - 1 - name.size()) {
+        const qsizetype room = length - 1 - name.size() - folder.size() - 1;
+        folder += "/" + QString(std::min<qsizetype>(room, 250), u'f');
+        QCOMPARE(::mkdir(Native(folder).constData(), 0755), 0);
+    }
+    const QString path = folder + "/" + name;
+    QCOMPARE(path.size(), length);
+    if (exists) {
+        QVERIFY(WriteFile(path, "old"));
+        QCOMPARE(::chmod(Native(path).constData(), 0640), 0);
+    }
+
+    QCOMPARE(QByteArray::fromStdString(Save(path, "new")), QByteArray("saved"));
+    QCOMPARE(ReadFile(path), QByteArray("new"));
+    if (exists)
+        QCOMPARE(ModeOf(path), 0640);
+    QCOMPARE(Listing(folder), QStringList{name});
+}
+
+// A file whose file system cannot sync it: what was written is saved.
+// Expected: saved. Buggy: fsync's EINVAL was taken for a failure, "Failed to Save Stream".
+void TestSaveFailures::unsyncableFile()
+{
+    const std::string got = InChild([] {
+        const std::string report = Save("/proc/self/comm", "renamed");
+        return report + ", " + ReadFile("/proc/self/comm").toStdString();
+    });
+    QCOMPARE(QByteArray::fromStdString(got), QByteArray("saved, renamed\n"));
+}
+
+// Without /proc a file without a name cannot always be named: the save still works.
+// Expected: saved. Buggy: every save failed.
+void TestSaveFailures::withoutProc()
+{
+    if (!RunAsRoot())
+        QSKIP("a mount namespace without /proc needs root");
+    const QString old = dir->filePath("old.txt"), fresh = dir->filePath("new.txt");
+    QVERIFY(WriteFile(old, "old"));
+    QVERIFY(GiveAway(old));
+    QVERIFY(GiveAway(dir->path()));
+    const std::string got = InChild([&]() -> std::string {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            return std::string("<skip: no mount namespace of our own: ") + std::strerror(errno) + ">";
+        while (::access("/proc/self", F_OK) == 0)
+            if (::umount2("/proc", MNT_DETACH) != 0)
+                return std::string("<skip: /proc cannot be unmounted: ") + std::strerror(errno) + ">";
+        return AsNobody([&] {
+            const std::string report = Save(old, "new");
+            return report + ", " + Save(fresh, "new");
+        });
+    });
+    if (got.starts_with("<skip: "))
+        QSKIP(got.c_str());
+    QCOMPARE(QByteArray::fromStdString(got), QByteArray("saved, saved"));
+    QCOMPARE(ReadFile(old), QByteArray("new"));
+    QCOMPARE(ReadFile(fresh), QByteArray("new"));
+    QCOMPARE(Listing(dir->path()), QStringList({"new.txt", "old.txt"}));
 }
 
 void TestSaveFailures::windowKeepsEdits_data()

@@ -60,18 +60,20 @@ AnsiString BaseNameOf(const AnsiString& path)
     return slash == AnsiString::npos ? path : path.substr(slash + 1);
 }
 
-bool WriteAt(int fd, const std::string& bytes, off_t offset)
+// Writes from the start of the file; by write rather than pwrite, which special files refuse.
+bool WriteFromStart(int fd, const std::string& bytes)
 {
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        return false;
     const char* at = bytes.data();
     size_t left = bytes.size();
     while (left > 0) {
-        const ssize_t n = ::pwrite(fd, at, std::min<size_t>(left, 1u << 30), offset);
+        const ssize_t n = ::write(fd, at, std::min<size_t>(left, 1u << 30));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             return false;
         at += n;
-        offset += n;
         left -= size_t(n);
     }
     return true;
@@ -171,7 +173,8 @@ bool Reserve(int fd, const struct stat& old, off_t size)
     const int error = ::posix_fallocate(fd, 0, size);
     if (error == 0)
         return true;
-    if (error != EOPNOTSUPP && error != ENOSYS && error != EINVAL && error != EBADF && error != ENODEV)
+    if (error != EOPNOTSUPP && error != ENOSYS && error != EINVAL && error != EBADF && error != ENODEV &&
+        error != ESPIPE)
         return false;
     struct statfs disk {};
     if (::fstatfs(fd, &disk) != 0)
@@ -195,8 +198,8 @@ FileIdentity WriteInPlace(int fd, const struct stat& old, const std::string& byt
         (void)::ftruncate(fd, old.st_size);
         throw fail();
     }
-    if (!WriteAt(fd, bytes, 0) || (old.st_size > size && ::ftruncate(fd, size) != 0) || !Synced(fd)) {
-        if (restorable && WriteAt(fd, kept, 0))
+    if (!WriteFromStart(fd, bytes) || (old.st_size > size && ::ftruncate(fd, size) != 0) || !Synced(fd)) {
+        if (restorable && WriteFromStart(fd, kept))
             (void)(::ftruncate(fd, off_t(kept.size())) == 0 && Synced(fd));
         throw fail();
     }
@@ -246,7 +249,7 @@ Replacement Replace(const Target& target, const AnsiString& path, const std::str
             ::unlinkat(folder, temp.c_str(), 0);
     };
 
-    if (!WriteAt(fd.get(), bytes, 0) || !Synced(fd.get())) {
+    if (!WriteFromStart(fd.get(), bytes) || !Synced(fd.get())) {
         discard();
         throw EWriteError("Failed to Save Stream");
     }

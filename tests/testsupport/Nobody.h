@@ -12,8 +12,8 @@
 
 inline constexpr uid_t kNobody = 65534;
 
-// What body returned, or why the process did not get to say it. prepare runs as nobody too.
-inline std::string AsNobody(const std::function<std::string()>& body, const std::function<void()>& prepare = {})
+// What body returned in a forked process, or why the process did not get to say it.
+inline std::string InChild(const std::function<std::string()>& body)
 {
     int fds[2];
     if (::pipe(fds) != 0)
@@ -23,14 +23,7 @@ inline std::string AsNobody(const std::function<std::string()>& body, const std:
         return "<fork failed>";
     if (pid == 0) {
         ::close(fds[0]);
-        std::string report;
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
-            report = "<cannot become nobody>";
-        else {
-            if (prepare)
-                prepare();
-            report = body();
-        }
+        const std::string report = body();
         (void)!::write(fds[1], report.data(), report.size());
         ::_exit(0);
     }
@@ -50,6 +43,18 @@ inline std::string AsNobody(const std::function<std::string()>& body, const std:
     if (WIFSIGNALED(status))
         return "<killed by signal " + std::to_string(WTERMSIG(status)) + ">";
     return report;
+}
+
+// What body returned as nobody. prepare runs as nobody too.
+inline std::string AsNobody(const std::function<std::string()>& body, const std::function<void()>& prepare = {})
+{
+    return InChild([&]() -> std::string {
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            return "<cannot become nobody>";
+        if (prepare)
+            prepare();
+        return body();
+    });
 }
 
 // Hands a path to the user AsNobody runs as.
