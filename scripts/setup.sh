@@ -3,7 +3,8 @@
 
 TARVIK_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev
   fonts-liberation fonts-dejavu-core xvfb xauth xdotool poppler-utils
-  desktop-file-utils dbus-daemon at-spi2-core python3-pyatspi lintian man-db)
+  desktop-file-utils dbus-daemon at-spi2-core python3-pyatspi lintian man-db
+  clang-format)
 
 tarvik_install_missing() {
   local missing=()

@@ -3,8 +3,9 @@
 #include "platform/Application.h"
 #include "platform/FormatFloat.h"
 #include "platform/MemoryStatus.h"
-#include "platform/qt/FormHost.h"
+#include "testsupport/Program.h"
 #include "testsupport/ScriptedModal.h"
+#include "testsupport/Widgets.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -19,7 +20,7 @@
 
 namespace {
 
-QDialog* DialogOf(TForm& form) { return form.Host().dialog.data(); }
+QDialog* DialogOf(TForm& form) { return widgets::DialogWindowOf(form); }
 
 QString TextOf(QDialog* dialog, const char* name)
 {
@@ -51,14 +52,9 @@ private slots:
     void snapshot();
 };
 
-void TestAboutBox::init() { Application->CreateForm(frmMain); }
+void TestAboutBox::init() { StartProgram(); }
 
-void TestAboutBox::cleanup()
-{
-    delete frmMain;
-    frmMain = nullptr;
-    QCoreApplication::sendPostedEvents();
-}
+void TestAboutBox::cleanup() { EndProgram(); }
 
 void TestAboutBox::contents()
 {

@@ -4,9 +4,9 @@
 #include "forms/MDIEdit.h"
 #include "forms/MDIFrame.h"
 #include "platform/Application.h"
-#include "platform/qt/FormHost.h"
-#include "platform/qt/Native.h"
+#include "testsupport/Program.h"
 #include "testsupport/ScriptedModal.h"
+#include "testsupport/Widgets.h"
 
 #include <QAccessible>
 #include <QDialog>
@@ -15,7 +15,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QStatusBar>
 #include <QToolButton>
 #include <QtTest>
@@ -57,7 +56,7 @@ QStringList Unnamed(QWidget* root)
 
 TfrmEdit* Active() { return static_cast<TfrmEdit*>(frmMain->ActiveMDIChild()); }
 
-QMainWindow* Frame() { return frmMain->Host().frame; }
+QMainWindow* Frame() { return widgets::FrameWindowOf(*frmMain); }
 
 } // namespace
 
@@ -83,9 +82,7 @@ private:
 
 void TestAccessibility::init()
 {
-    Application->SetArguments({"tarvik"});
-    Application->SetTitle("Tarvik");
-    Application->CreateForm(frmMain);
+    StartProgram();
     frmMain->Show();
     frmMain->MenuNewClick(nullptr);
     QVERIFY(Active());
@@ -93,9 +90,7 @@ void TestAccessibility::init()
 
 void TestAccessibility::cleanup()
 {
-    delete frmMain;
-    frmMain = nullptr;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EndProgram();
     modal.OnModalForm = nullptr;
 }
 
@@ -145,8 +140,8 @@ void TestAccessibility::editorGivesItsText()
 {
     // Windows-1252 é, and a line break as the file has it.
     Active()->Editor->SetSelTextBuf("<p>caf\xe9</p>\r\n<% Response.Write(1) %>");
-    auto* editor = Frame()->findChild<QPlainTextEdit*>(QStringLiteral("Editor"));
-    QVERIFY(editor);
+    QWidget* editor = Frame()->findChild<QWidget*>(QStringLiteral("Editor"));
+    QCOMPARE(editor, widgets::EditorOf(*Active()->Editor));
     QAccessibleInterface* a = QAccessible::queryAccessibleInterface(editor);
     QVERIFY(a);
     QCOMPARE(a->role(), QAccessible::EditableText);
@@ -192,7 +187,7 @@ void TestAccessibility::menuItemsAreNamed()
     QCOMPARE(menus, (QStringList{"File", "Edit", "Search", "Character", "Window", "Help"}));
     QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u", ")));
     // The document list that the Window menu just added is read out too.
-    const auto windowActions = MenuOf(*frmMain->WindowMenu)->actions();
+    const auto windowActions = widgets::MenuOf(*frmMain->WindowMenu)->actions();
     QVERIFY(std::any_of(windowActions.begin(), windowActions.end(),
                         [](QAction* a) { return a->text() == QLatin1String("&1 Untitled"); }));
 }
@@ -246,7 +241,7 @@ void TestAccessibility::aboutBoxControlsAreNamed()
     QString caption;
     int controls = 0;
     modal.OnModalForm = [&](TForm& form) {
-        QWidget* window = ClientWidgetOf(form);
+        QWidget* window = widgets::DialogWindowOf(form);
         caption = NameOf(window);
         controls = int(window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size());
         unnamed = Unnamed(window);

@@ -1,33 +1,18 @@
 // Editing commands and what the frame's tool buttons and status panels show.
 #include "forms/MDIEdit.h"
 #include "forms/MDIFrame.h"
-#include "modules/Quotes.h"
 #include "platform/Application.h"
-#include "platform/qt/EditorWidget.h"
-#include "platform/qt/FormHost.h"
-#include "platform/qt/Native.h"
 #include "testsupport/Program.h"
 #include "testsupport/ScriptedModal.h"
+#include "testsupport/Texts.h"
+#include "testsupport/Widgets.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMainWindow>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <fstream>
-
-namespace {
-
-bool IsQuote(const std::string& text)
-{
-    for (uint32_t i = 0; i < 40; ++i)
-        if (GetQuote(i) == text)
-            return true;
-    return false;
-}
-
-} // namespace
 
 class TestFeedback : public QObject {
     Q_OBJECT
@@ -46,13 +31,13 @@ class TestFeedback : public QObject {
         const QStringList lines = text.split('\n');
         for (int i = 0; i < lines.size(); ++i) {
             if (i > 0)
-                QTest::keyClick(WidgetOf(*w->Editor), Qt::Key_Return);
-            QTest::keyClicks(WidgetOf(*w->Editor), lines[i]);
+                QTest::keyClick(widgets::EditorOf(*w->Editor), Qt::Key_Return);
+            QTest::keyClicks(widgets::EditorOf(*w->Editor), lines[i]);
         }
     }
     void Key(TfrmEdit* w, Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
     {
-        QTest::keyClick(WidgetOf(*w->Editor), key, mods);
+        QTest::keyClick(widgets::EditorOf(*w->Editor), key, mods);
     }
     static std::string Buttons()
     {
@@ -63,11 +48,6 @@ class TestFeedback : public QObject {
         return s;
     }
     static std::string Panel(int i) { return frmMain->StatusBar->Panels(i)->Text(); }
-    static void Settle()
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
-    }
     std::string WriteFile(const char* name, const std::string& bytes)
     {
         const std::string path = dir.filePath(name).toStdString();
@@ -82,15 +62,13 @@ private slots:
         QGuiApplication::clipboard()->clear();
         StartProgram();
         frmMain->Show();
-        frmMain->Host().frame->resize(800, 600);
-        QApplication::setActiveWindow(frmMain->Host().frame);
+        widgets::FrameWindowOf(*frmMain)->resize(800, 600);
+        QApplication::setActiveWindow(widgets::FrameWindowOf(*frmMain));
     }
 
     void cleanup()
     {
-        delete frmMain;
-        frmMain = nullptr;
-        Settle();
+        EndProgram();
         modal.reset();
     }
 
@@ -165,7 +143,7 @@ private slots:
                 Key(Active(), Qt::Key_End, Qt::ControlModifier);
             else if (e == "close") {
                 Active()->MenuCloseClick(nullptr);
-                Settle();
+                FlushDeferredEvents();
             } else if (e == "open") {
                 modal->Files.push_back({true, path, 2});
                 frmMain->MenuOpenClick(nullptr);
@@ -174,7 +152,7 @@ private slots:
         QCOMPARE(QString::fromStdString(Buttons()), buttons);
         QCOMPARE(QString::fromStdString(Panel(0)), panel0);
         if (panel1 == "<quote>")
-            QVERIFY2(IsQuote(Panel(1)), Panel(1).c_str());
+            QVERIFY2(texts::IsQuote(Panel(1)), Panel(1).c_str());
         else if (panel1 == "<path>")
             QCOMPARE(Panel(1), path);
         else
@@ -202,12 +180,8 @@ private slots:
         QFETCH(int, position);
         QFETCH(QString, expected);
         TfrmEdit* w = NewDocument();
-        WidgetOf(*w->Editor)->setPlainText(text);
-        EditorWidget* e = WidgetOf(*w->Editor);
-        QTextCursor c = e->textCursor();
-        c.setPosition(e->FromCrLf(anchor));
-        c.setPosition(e->FromCrLf(position), QTextCursor::KeepAnchor);
-        e->setTextCursor(c);
+        widgets::SetText(*w->Editor, text.toStdString());
+        widgets::Select(*w->Editor, anchor, position);
         w->ShowRowColumn();
         QCOMPARE(QString::fromStdString(Panel(0)), expected);
     }
@@ -215,10 +189,12 @@ private slots:
     void caretTextCountsWrappedLines()
     {
         TfrmEdit* w = NewDocument();
-        frmMain->Host().frame->show();
+        widgets::FrameWindowOf(*frmMain)->show();
         w->MenuWordWrapClick(nullptr);
-        const QString paragraph = QString("word ").repeated(200);
-        WidgetOf(*w->Editor)->setPlainText("first\n" + paragraph);
+        std::string paragraph;
+        for (int i = 0; i < 200; ++i)
+            paragraph += "word ";
+        widgets::SetText(*w->Editor, "first\n" + paragraph);
         QCoreApplication::processEvents();
         // The caret at the end of the long paragraph stands on its last screen line.
         w->Editor->SetSelStart(w->Editor->GetTextLen());
@@ -243,41 +219,42 @@ private slots:
     {
         QFETCH(int, windowWidth);
         TfrmEdit* w = NewDocument();
-        frmMain->Host().frame->show();
-        w->Host().sub->resize(windowWidth, 400);
+        widgets::FrameWindowOf(*frmMain)->show();
+        widgets::WindowOf(*w)->resize(windowWidth, 400);
         w->MenuWordWrapClick(nullptr);
-        QStringList lines;
-        for (int i = 0; i < 400; ++i)
-            lines << QString("w%1 ").arg(i).repeated(i % 37) + (i % 5 == 0 ? "\t\tx" : "") +
-                         (i % 7 == 0 ? QString::fromUtf8("\xC3\xA9\xE2\x82\xAC") : QString()) +
-                         (i % 3 == 0 ? "<a href=\"http://example.com/a-b/c.asp?x=1&y=2\">link, (text); done!</a>"
-                                     : "") +
-                         (i % 11 == 0 ? QString("x").repeated(i) : QString());
-        WidgetOf(*w->Editor)->setPlainText(lines.join('\n'));
+        std::string text, lastLine;
+        for (int i = 0; i < 400; ++i) {
+            std::string line;
+            for (int n = 0; n < i % 37; ++n)
+                line += "w" + std::to_string(i) + " ";
+            line += i % 5 == 0 ? "\t\tx" : "";
+            line += i % 7 == 0 ? "\xE9\x80" : ""; // é and the euro sign
+            line += i % 3 == 0 ? "<a href=\"http://example.com/a-b/c.asp?x=1&y=2\">link, (text); done!</a>" : "";
+            line += i % 11 == 0 ? std::string(size_t(i), 'x') : "";
+            text += (i > 0 ? "\n" : "") + line;
+            lastLine = line;
+        }
+        widgets::SetText(*w->Editor, text);
         w->Editor->SetSelStart(w->Editor->GetTextLen());
         const int line = w->Editor->LineFromChar(-1);
         const int lineStart = w->Editor->LineIndex(line);
-        QTextDocument* doc = WidgetOf(*w->Editor)->document();
+        const std::vector<widgets::ParagraphLines> paragraphs = widgets::ParagraphLineCounts(*w->Editor);
         int expected = 0;
-        for (QTextBlock b = doc->firstBlock(); b.isValid() && b != doc->lastBlock(); b = b.next()) {
-            const int kept = b.lineCount();
-            doc->documentLayout()->blockBoundingRect(b);
-            QVERIFY2(kept == b.layout()->lineCount(),
-                     qPrintable(QString("block %1: %2").arg(b.blockNumber()).arg(b.text())));
-            expected += b.layout()->lineCount();
+        for (size_t i = 0; i + 1 < paragraphs.size(); ++i) {
+            QVERIFY2(paragraphs[i].kept == paragraphs[i].laidOut,
+                     ("paragraph " + std::to_string(i) + ": " + paragraphs[i].text).c_str());
+            expected += paragraphs[i].laidOut;
         }
-        const QTextBlock last = doc->lastBlock();
-        doc->documentLayout()->blockBoundingRect(last);
-        const QTextLine caretLine = last.layout()->lineForTextPosition(last.length() - 1);
-        QCOMPARE(line, expected + caretLine.lineNumber());
-        QCOMPARE(lineStart, w->Editor->GetTextLen() - int(lines.last().size()) + caretLine.textStart());
+        const widgets::LineInParagraph caretLine = widgets::ScreenLineAt(*w->Editor, w->Editor->GetTextLen());
+        QCOMPARE(line, expected + caretLine.line);
+        QCOMPARE(lineStart, w->Editor->GetTextLen() - int(lastLine.size()) + caretLine.start);
     }
 
     void shortCuts_data()
     {
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("clipboardBefore");
-        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("text"); // bytes, all ASCII
         QTest::addColumn<QString>("clipboard");
         QTest::addColumn<QString>("message");
         QTest::newRow("Ctrl+X without selection") << "^X"
@@ -323,8 +300,7 @@ private slots:
         QTest::newRow("Ctrl+Z with nothing to undo") << "^Z"
                                                      << ""
                                                      << "abc"
-                                                     << ""
-                                                     << "Nothing to Undo.";
+                                                     << "" << QString::fromStdString(texts::kNothingToUndo);
         QTest::newRow("Tab types a tab") << "Tab"
                                          << ""
                                          << "abc\t"
@@ -340,7 +316,7 @@ private slots:
         QFETCH(QString, clipboard);
         QFETCH(QString, message);
         TfrmEdit* w = NewDocument();
-        WidgetOf(*w->Editor)->setPlainText("abc");
+        widgets::SetText(*w->Editor, "abc");
         w->Editor->SetSelStart(3);
         QGuiApplication::clipboard()->setText(clipboardBefore);
         for (const QString& k : keys.split(' ')) {
@@ -351,7 +327,7 @@ private slots:
             else
                 Key(w, Qt::Key(k.at(1).unicode()), Qt::ControlModifier);
         }
-        QCOMPARE(WidgetOf(*w->Editor)->toPlainText(), text);
+        QCOMPARE(QString::fromStdString(w->Editor->GetTextBuf()), text);
         QCOMPARE(QGuiApplication::clipboard()->text(), clipboard);
         QCOMPARE(QString::fromStdString(modal->Texts().empty() ? "" : modal->Texts().back()), message);
     }
@@ -364,12 +340,12 @@ private slots:
         TfrmEdit* w = NewDocument();
         Type(w, "ab");
         Key(w, Qt::Key_Return, Qt::ShiftModifier);
-        QTest::sendKeyEvent(QTest::Press, WidgetOf(*w->Editor), Qt::Key_unknown, QString(QChar(0x0101)),
+        QTest::sendKeyEvent(QTest::Press, widgets::EditorOf(*w->Editor), Qt::Key_unknown, QString(QChar(0x0101)),
                             Qt::NoModifier);
-        QTest::sendKeyEvent(QTest::Press, WidgetOf(*w->Editor), Qt::Key_unknown, QString::fromUtf8("\xE2\x82\xAC"),
-                            Qt::NoModifier);
+        QTest::sendKeyEvent(QTest::Press, widgets::EditorOf(*w->Editor), Qt::Key_unknown,
+                            QString::fromUtf8("\xE2\x82\xAC"), Qt::NoModifier);
         QCOMPARE(w->Editor->GetTextBuf(), std::string("ab\r\n?\x80"));
-        QCOMPARE(WidgetOf(*w->Editor)->document()->toRawText(), QString::fromUtf8("ab\xE2\x80\xA9?\xE2\x82\xAC"));
+        QCOMPARE(widgets::ShownText(*w->Editor), std::string("ab\r\n?\x80"));
     }
 
     void editMenuEnabling()
@@ -394,20 +370,20 @@ private slots:
         TfrmEdit* w = NewDocument();
         w->MenUndoClick(nullptr);
         frmMain->UndoButtonClick(frmMain->UndoButton);
-        QCOMPARE(modal->Texts(), (std::vector<std::string>{"Nothing to Undo.", "Nothing to Undo."}));
+        QCOMPARE(modal->Texts(), (std::vector<std::string>{texts::kNothingToUndo, texts::kNothingToUndo}));
         QCOMPARE(modal->Messages.back().Caption, std::string("Information"));
         QCOMPARE(modal->Messages.back().Buttons, std::vector<std::string>{"OK"});
         Type(w, "abc");
         frmMain->UndoButtonClick(frmMain->UndoButton);
-        QCOMPARE(WidgetOf(*w->Editor)->toPlainText(), QString());
+        QCOMPARE(w->Editor->GetTextBuf(), std::string());
     }
 
     void alignmentNeedsWordWrap()
     {
         TfrmEdit* w = NewDocument();
-        WidgetOf(*w->Editor)->setPlainText("one\ntwo");
+        widgets::SetText(*w->Editor, "one\ntwo");
         w->AlignClick(w->MenuCenter);
-        QCOMPARE(modal->Texts(), std::vector<std::string>{"You must turn Word wrap on to use Alignment."});
+        QCOMPARE(modal->Texts(), std::vector<std::string>{texts::kAlignmentNeedsWordWrap});
         QCOMPARE(modal->Messages.back().Type, mtPlain);
         QCOMPARE(modal->Messages.back().Caption, std::string("Tarvik"));
         QVERIFY(w->MenuLeft->Checked() && !w->MenuCenter->Checked());

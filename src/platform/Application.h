@@ -36,6 +36,10 @@ public:
     AnsiString ParamStr(int index) const;
     // Tests set the arguments that a start would have had.
     void SetArguments(std::vector<AnsiString> args) { args_ = std::move(args); }
+    // For the tests' program fixture only: the state before a start (not terminated, no main
+    // form, no arguments, no title), so that each test runs alone and in any order. Every form
+    // must be gone.
+    void ResetRunState();
 
     // The error box: caption = title, error icon, one OK.
     void ShowException(const std::exception& error);
@@ -63,12 +67,12 @@ private:
 
 extern TScreen* Screen;
 
-// Runs a handler the way every event does: what it throws ends the command and is shown in
+// Runs a handler the way every event does: whatever it throws ends the command and is shown in
 // the error box. Returns false when the handler threw.
-bool Raise(const std::function<void()>& handler);
-inline bool Raise(const TNotifyEvent& event, TObject* sender)
+bool RunHandler(const std::function<void()>& handler);
+inline bool RunHandler(const TNotifyEvent& event, TObject* sender)
 {
     if (!event)
         return true;
-    return Raise([&] { event(sender); });
+    return RunHandler([&] { event(sender); });
 }

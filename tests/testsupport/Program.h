@@ -1,20 +1,42 @@
 #pragma once
-// A fresh program for each test: the frame made as a start makes it, and all of it gone after.
+// One start and one end for every test that runs the program's windows: the frame made as a
+// start makes it, and after it all of it gone and the application as before the start, so that
+// each test runs alone and in any order.
 #include "forms/MDIFrame.h"
 #include "platform/Application.h"
 
 #include <QCoreApplication>
 
-inline void StartProgram()
+#include <memory>
+#include <vector>
+
+inline void FlushDeferredEvents()
 {
-    Application->SetArguments({"tarvik"});
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// The frame as a start with these arguments (the files to open) makes it; not shown yet.
+inline void StartProgram(std::vector<AnsiString> arguments = {})
+{
+    Application->ResetRunState();
+    arguments.insert(arguments.begin(), "tarvik");
+    Application->SetArguments(std::move(arguments));
     Application->SetTitle("Tarvik");
     Application->CreateForm(frmMain);
 }
 
+// A frame that File > Exit has released is gone once its deletion has run; a test that saw
+// it go sets frmMain to nullptr itself.
 inline void EndProgram()
 {
-    delete frmMain;
-    frmMain = nullptr;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (frmMain) {
+        const std::weak_ptr<bool> alive = frmMain->AliveToken();
+        FlushDeferredEvents();
+        if (!alive.expired())
+            delete frmMain;
+        frmMain = nullptr;
+    }
+    FlushDeferredEvents();
+    Application->ResetRunState();
 }

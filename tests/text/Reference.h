@@ -210,9 +210,10 @@ inline std::vector<Position> ScreenLineStarts(std::string_view line, int width, 
     std::int64_t column = 0;
     size_t lineStart = 0;
     while (i < line.size()) {
+        // The word's width, as far as needed to see whether it fits.
         size_t wordEnd = i;
         std::int64_t wordWidth = 0;
-        while (wordEnd < line.size() && !blank(line[wordEnd]))
+        while (wordEnd < line.size() && !blank(line[wordEnd]) && column + wordWidth <= width)
             wordWidth += metrics.widths[(unsigned char)line[wordEnd++]];
         if (column + wordWidth > width) {
             if (i > lineStart) {

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace {
 TApplication theApplication;
@@ -68,6 +69,14 @@ void TApplication::Terminate()
     QCoreApplication::quit();
 }
 
+void TApplication::ResetRunState()
+{
+    title_.clear();
+    args_.clear();
+    mainForm_ = nullptr;
+    terminated_ = false;
+}
+
 AnsiString TApplication::ParamStr(int index) const
 {
     if (index < 0 || index >= int(args_.size()))
@@ -101,13 +110,17 @@ void TScreen::SetCursor(TCursor cursor)
         QApplication::setOverrideCursor(Qt::ArrowCursor);
 }
 
-bool Raise(const std::function<void()>& handler)
+bool RunHandler(const std::function<void()>& handler)
 {
     try {
         handler();
         return true;
     } catch (const std::exception& error) {
         Application->ShowException(error);
+    } catch (...) {
+        // Not one of ours nor the library's: there is no message to show, but the command
+        // still ends here rather than the program.
+        Application->ShowException(std::runtime_error("The command ended on an unexpected error"));
     }
     return false;
 }

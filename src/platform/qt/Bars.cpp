@@ -69,7 +69,7 @@ void TToolButton::SetEnabled(bool enabled)
 void TToolButton::Click()
 {
     if (enabled_)
-        Raise(OnClick, this);
+        RunHandler(OnClick, this);
 }
 
 void TStatusPanel::SetText(const AnsiString& text)

@@ -238,7 +238,7 @@ void TButton::SetCancel(bool value)
 
 void TButton::Click()
 {
-    Raise(OnClick, this);
+    RunHandler(OnClick, this);
     if (modalResult_ != mrNone)
         Form()->SetModalResult(modalResult_);
 }

@@ -223,7 +223,7 @@ void EditorWidget::SelectionMaybeChanged()
     lastAnchor_ = cursor.anchor();
     lastPosition_ = cursor.position();
     if (!Silent())
-        Raise(edit_.OnSelectionChange, &edit_);
+        RunHandler(edit_.OnSelectionChange, &edit_);
 }
 
 bool EditorWidget::Silent() const { return detached_ || edit_.Form()->Host().destroying; }
@@ -256,7 +256,7 @@ void EditorWidget::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
-    Raise(edit_.OnKeyDown, &edit_);
+    RunHandler(edit_.OnKeyDown, &edit_);
     // The document is 8-bit text: Shift+Enter would put in a line separator and a typed
     // character without a byte would be saved as '?', so the editor gets what will be saved.
     const bool shiftEnter =
@@ -271,7 +271,7 @@ void EditorWidget::keyPressEvent(QKeyEvent* event)
         QPlainTextEdit::keyPressEvent(event);
     }
     if (!event->text().isEmpty())
-        Raise(edit_.OnKeyPress, &edit_);
+        RunHandler(edit_.OnKeyPress, &edit_);
 }
 
 void EditorWidget::inputMethodEvent(QInputMethodEvent* event)
@@ -286,13 +286,13 @@ void EditorWidget::keyReleaseEvent(QKeyEvent* event)
 {
     QPlainTextEdit::keyReleaseEvent(event);
     if (!Silent())
-        Raise(edit_.OnKeyUp, &edit_);
+        RunHandler(edit_.OnKeyUp, &edit_);
 }
 
 void EditorWidget::mousePressEvent(QMouseEvent* event)
 {
     if (!Silent())
-        Raise(edit_.OnMouseDown, &edit_);
+        RunHandler(edit_.OnMouseDown, &edit_);
     QPlainTextEdit::mousePressEvent(event);
 }
 
@@ -300,7 +300,7 @@ void EditorWidget::focusInEvent(QFocusEvent* event)
 {
     QPlainTextEdit::focusInEvent(event);
     if (!Silent() && event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
-        Raise(edit_.OnEnter, &edit_);
+        RunHandler(edit_.OnEnter, &edit_);
 }
 
 void EditorWidget::contextMenuEvent(QContextMenuEvent* event)

@@ -291,7 +291,7 @@ bool TFindDialog::RaiseEvent(const TNotifyEvent& event)
     const TNotifyEvent handler = event;
     const std::shared_ptr<bool> alive = ui_->alive;
     ++ui_->raising;
-    Raise(handler, this);
+    RunHandler(handler, this);
     if (!*alive)
         return false;
     --ui_->raising;

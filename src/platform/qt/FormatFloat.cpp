@@ -8,7 +8,8 @@
 
 namespace {
 
-struct TPicture {
+// A number format's picture ("#,###\" KB\""), taken apart.
+struct TNumberPicture {
     std::string Prefix, Suffix;
     int MinIntDigits = 0; // '0's before the decimal point
     int MaxDecimals = 0;  // placeholders after it
@@ -17,9 +18,9 @@ struct TPicture {
     bool Numeric = false; // saw any placeholder at all
 };
 
-TPicture ParsePicture(const std::string& picture)
+TNumberPicture ParsePicture(const std::string& picture)
 {
-    TPicture p;
+    TNumberPicture p;
     bool inDecimals = false;
     for (size_t i = 0; i < picture.size(); ++i) {
         const char c = picture[i];
@@ -101,7 +102,7 @@ std::string FormatFloat(const std::string& picture, double value, const std::str
     if (std::isinf(value))
         return value < 0 ? "-INF" : "INF";
 
-    const TPicture p = ParsePicture(picture);
+    const TNumberPicture p = ParsePicture(picture);
     if (!p.Numeric) {
         char buffer[64];
         std::snprintf(buffer, sizeof buffer, "%.15g", value);

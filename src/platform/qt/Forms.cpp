@@ -91,7 +91,7 @@ void TFormHost::DeliverDrop(const std::vector<AnsiString>& items)
 {
     if (!acceptsDrops || !form->OnDropFiles)
         return;
-    Raise([&] { form->OnDropFiles(items); });
+    RunHandler([&] { form->OnDropFiles(items); });
 }
 
 void TFormHost::MergeMenus()
@@ -153,7 +153,7 @@ void TFormHost::ChildActivated(TForm* child)
         return;
     activeChild = child;
     MergeMenus();
-    Raise(child->OnActivate, child);
+    RunHandler(child->OnActivate, child);
     if (QWidget* w = child->Host().content)
         w->setFocus(Qt::OtherFocusReason);
 }
@@ -257,7 +257,7 @@ QWidget* ClientWidgetOf(const TForm& form)
 
 void TForm::AfterConstruction()
 {
-    Raise(OnCreate, this);
+    RunHandler(OnCreate, this);
     if (host_->frame && WindowMenu)
         QObject::connect(MenuOf(*WindowMenu), &QMenu::aboutToShow, MenuOf(*WindowMenu),
                          [this] { host_->RebuildWindowList(); });
@@ -294,7 +294,7 @@ void TForm::Show()
 {
     if (!shown_) {
         shown_ = true;
-        Raise(OnShow, this);
+        RunHandler(OnShow, this);
     }
     if (style_ == fsMDIChild) {
         host_->sub->show();
@@ -329,7 +329,7 @@ bool TForm::CloseQuery()
                     return false;
     }
     bool canClose = true;
-    if (OnCloseQuery && !Raise([&] { OnCloseQuery(this, canClose); }))
+    if (OnCloseQuery && !RunHandler([&] { OnCloseQuery(this, canClose); }))
         return false;
     return canClose;
 }
@@ -339,7 +339,7 @@ void TForm::Close()
     if (released_ || !CloseQuery())
         return;
     TCloseAction action = style_ == fsMDIChild ? caMinimize : (style_ == fsNormal ? caHide : caFree);
-    if (OnClose && !Raise([&] { OnClose(this, action); }))
+    if (OnClose && !RunHandler([&] { OnClose(this, action); }))
         return;
     switch (action) {
     case caNone:
@@ -394,7 +394,7 @@ void TForm::SetModalResult(int result)
     if (result == mrNone || !host_->dialog || !host_->dialog->isVisible())
         return;
     TCloseAction action = caHide;
-    if (OnClose && !Raise([&] { OnClose(this, action); }))
+    if (OnClose && !RunHandler([&] { OnClose(this, action); }))
         return;
     if (action != caNone)
         host_->dialog->done(result);
@@ -422,7 +422,7 @@ bool TForm::DispatchShortCut(int keyCombination)
     if (!item)
         return false;
     if (TMenuItem* menu = item->Parent())
-        if (!Raise(menu->OnClick, menu))
+        if (!RunHandler(menu->OnClick, menu))
             return true;
     item->Click();
     return true;

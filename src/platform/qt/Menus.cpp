@@ -23,7 +23,7 @@ TMenuItem::TMenuItem(TMainMenu* menu, const AnsiString& name, const AnsiString& 
     Init(name, caption);
     menu->items_.push_back(this);
     QObject::connect(native::Object(menu_), &QMenu::aboutToShow, native::Object(menu_),
-                     [this] { Raise(OnClick, this); });
+                     [this] { RunHandler(OnClick, this); });
 }
 
 TMenuItem::TMenuItem(TMenuItem* parent, const AnsiString& name, const AnsiString& caption, const AnsiString& shortCut)
@@ -91,7 +91,7 @@ void TMenuItem::SetChecked(bool checked)
 void TMenuItem::Click()
 {
     if (enabled_)
-        Raise(OnClick, this);
+        RunHandler(OnClick, this);
 }
 
 TMenuItem* TMenuItem::FindShortCut(int keyCombination)
@@ -122,7 +122,7 @@ TPopupMenu::~TPopupMenu()
 
 void TPopupMenu::Popup(int x, int y)
 {
-    if (!Raise(OnPopup, this))
+    if (!RunHandler(OnPopup, this))
         return;
     native::Object(menu_)->exec(QPoint(x, y));
 }

@@ -1,0 +1,74 @@
+#pragma once
+// The program's texts as the user reads them, written out once for every test. Tests compare
+// against these, never against the program's own constants: an accidental edit of a text in
+// the program fails a test.
+#include <algorithm>
+#include <array>
+#include <string>
+
+namespace texts {
+
+inline const std::string kUntitled = "Untitled";
+inline const std::string kFinishedSearching = "Tarvik has finished searching your document.";
+// Replacing says it with a capital S.
+inline const std::string kFinishedReplacing = "Tarvik has finished Searching your document.";
+inline const std::string kNothingToUndo = "Nothing to Undo.";
+inline const std::string kAlignmentNeedsWordWrap = "You must turn Word wrap on to use Alignment.";
+
+inline std::string NotFound(const std::string& pattern) { return "\"" + pattern + "\" not found"; }
+inline std::string SaveChanges(const std::string& path) { return "Save changes to " + path + "?"; }
+inline std::string CannotOpen(const std::string& path) { return "Sorry, Tarvik cannot open file: " + path; }
+inline std::string OverwriteQuestion(const std::string& path) { return "OK to overwrite " + path; }
+
+inline const std::string kTip = "To make Tarvik your default editor for ASP,HTML,or TXT choose View/Options/File "
+                                "Types from Explorer, and delete current editor.";
+// The status bar's quotes by index: the tip three times, so that it comes up most often.
+inline const std::array<std::string, 40> kQuotes = {
+    "Tarvik says: Be nice to your kids. They'll choose your nursing home.",
+    "Tarvik says: Beauty is in the eye of the beer holder...",
+    "Tarvik says: 3 kinds of people: those who can count & those who can't.",
+    "Tarvik says: Why is \"abbreviation\" such a long word?",
+    "Tarvik says: For people who like peace and quiet: a phoneless cord.",
+    "Tarvik says: I used up all my sick days, so I'm calling in dead.",
+    "Tarvik says: Mental Floss prevents Moral Decay.",
+    "Tarvik says: Madness takes its toll. Please have exact change.",
+    "Tarvik says: A conclusion is simply the place where you got tired of thinking.",
+    "Tarvik says: I don't have a solution but I admire the problem.",
+    "Tarvik says: Don't be so open-minded your brains fall out.",
+    "Tarvik says: If at first you DO succeed, try not to look astonished!",
+    "Tarvik says: Diplomacy is the art of saying \"Nice doggie!\"... till you can find a rock.",
+    "Tarvik says: Diplomacy - the art of letting someone have your way.",
+    "Tarvik says: If one synchronized swimmer drowns, do the rest have to drown too?",
+    "Tarvik says: If things get any worse, I'll have to ask you to stop helping me.",
+    "Tarvik says: If I want your opinion, I'll ask you to fill out the necessary forms.",
+    "Tarvik says: Don't look back, they might be gaining on you.",
+    "Tarvik says: It's not hard to meet expenses, they're everywhere.",
+    "Tarvik says: Help Wanted: Telepath. You know where to apply.",
+    "Tarvik says: Look out for #1. Don't step in #2 either.",
+    "Tarvik says: Budget: A method for going broke methodically.",
+    "Tarvik says: Car service: If it ain't broke, we'll break it.",
+    "Tarvik says: Shin: A device for finding furniture in the dark.",
+    "Tarvik says: Do witches run spell checkers?",
+    "Tarvik says: Demons are a Ghouls best Friend.",
+    "Tarvik says: Copywight 1994 Elmer Fudd. All wights wesewved.",
+    "Tarvik says: Dain bramaged.",
+    "Tarvik says: Headline: Bear takes over Disneyland in Pooh D'Etat!",
+    "Tarvik says: What has four legs and an arm? A happy pit bull.",
+    "Tarvik says: Cannot find REALITY.SYS. Universe halted.",
+    "Tarvik says: COFFEE.EXE Missing - Insert Cup and Press Any Key.",
+    "Tarvik says: Buy a Pentium 586/90 so you can reboot faster.",
+    "Tarvik says: 2 + 2 = 5 for extremely large values of 2.",
+    "Tarvik says: Computers make very fast, very accurate mistakes.",
+    "Tarvik says: Computers are not intelligent. They only think they are.",
+    "Tarvik says: My software never has bugs. It just develops random features.",
+    kTip,
+    kTip,
+    kTip,
+};
+
+inline bool IsQuote(const std::string& text)
+{
+    return std::find(kQuotes.begin(), kQuotes.end(), text) != kQuotes.end();
+}
+
+} // namespace texts

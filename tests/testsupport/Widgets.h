@@ -1,0 +1,61 @@
+#pragma once
+// The one way tests and the benchmark reach the Qt widgets behind the program's forms: the
+// windows they look at, what they send keys and mouse events to, and the few facts about the
+// editor that only its widget knows. Nothing else outside the platform layer names the editor's
+// Qt classes or the layer's internal headers, so another editor view needs a new Widgets.cpp
+// and nothing more.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QDialog;
+class QMainWindow;
+class QMenu;
+class QWidget;
+class TForm;
+class TMenuItem;
+class TRichEdit;
+
+namespace widgets {
+
+// The form's own window: the frame's main window, a document's window inside it, or a dialog.
+QWidget* WindowOf(const TForm& form);
+QMainWindow* FrameWindowOf(const TForm& frame);
+QDialog* DialogWindowOf(const TForm& form);
+QMenu* MenuOf(const TMenuItem& item);
+
+// The editor as a widget: keys, mouse events and assistive technologies go to it.
+QWidget* EditorOf(const TRichEdit& edit);
+// The widget the editor paints its text on.
+QWidget* EditorSurfaceOf(const TRichEdit& edit);
+
+// Replaces the whole text as loading a file does: CR LF, lone CR and lone LF are line breaks.
+void SetText(TRichEdit& edit, std::string_view bytes);
+// Selects from anchor to position, both counted as the program counts (a line break is CR LF);
+// position may come before anchor.
+void Select(TRichEdit& edit, int anchor, int position);
+// The text as the editor shows it, in bytes: a line break as CR LF, a character that has no
+// byte as <U+XXXX>.
+std::string ShownText(const TRichEdit& edit);
+
+// While wrapping, per paragraph: the screen lines the editor keeps for it before it is laid out,
+// and the lines its layout then gives. Lays out every paragraph, in order.
+struct ParagraphLines {
+    std::string text;
+    int kept = 0;
+    int laidOut = 0;
+};
+std::vector<ParagraphLines> ParagraphLineCounts(const TRichEdit& edit);
+// The screen line a position stands on, counted within its paragraph, and where that line
+// starts in the paragraph.
+struct LineInParagraph {
+    int line = 0;
+    int start = 0;
+};
+LineInParagraph ScreenLineAt(const TRichEdit& edit, int position);
+
+// Decodes a file's bytes as loading does, into the editor's own text; the number of characters.
+size_t DecodeAsLoading(std::string_view bytes);
+
+} // namespace widgets
