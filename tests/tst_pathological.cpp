@@ -99,13 +99,6 @@ class TestPathological : public QObject {
         QCoreApplication::processEvents();
     }
 
-    static void Setup(TFindDialog* d, const std::string& pattern, bool matchCase)
-    {
-        d->Execute();
-        d->SetFindText(pattern);
-        d->SetOptions(frDown | (matchCase ? frMatchCase : 0));
-    }
-
 private slots:
     void init()
     {
@@ -171,7 +164,7 @@ private slots:
         QCOMPARE(w->Editor->SelStart(), int(text.size()));
 
         const std::string find = findNext.toStdString();
-        Setup(w->FindDialog, find, matchCase);
+        OpenSearch(*w->FindDialog, find, matchCase ? frMatchCase : 0);
         w->FindDialog->Press("FindNext");
         const size_t first = FirstMatch(text, find, matchCase);
         if (first == std::string::npos) {
@@ -183,7 +176,7 @@ private slots:
         }
         modal->Messages.clear();
 
-        Setup(w->ReplaceDialog, pattern.toStdString(), matchCase);
+        OpenSearch(*w->ReplaceDialog, pattern.toStdString(), matchCase ? frMatchCase : 0);
         w->ReplaceDialog->SetReplaceText(replacement.toStdString());
         w->ReplaceDialog->Press("ReplaceAll");
         QCOMPARE(modal->Texts(), std::vector<std::string>{texts::kFinishedReplacing});
@@ -219,7 +212,7 @@ private slots:
         ScrollToEnd(w);
         QCOMPARE(w->Editor->SelStart(), int(text.size()));
 
-        Setup(w->FindDialog, "</TABLE>", false);
+        OpenSearch(*w->FindDialog, "</TABLE>");
         w->FindDialog->Press("FindNext");
         QCOMPARE(modal->Texts(), std::vector<std::string>{});
         QCOMPARE(w->Editor->SelStart(), int(text.size() - 10));
