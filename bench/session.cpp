@@ -1,18 +1,17 @@
 // The measuring children: one process for the floors, one for the editor session, so the
 // editor's memory figures hold nothing but the editor's own allocations.
 #include "bench.h"
-#include "platform/qt/Native.h"
 
 #include "forms/MDIEdit.h"
 #include "forms/MDIFrame.h"
 #include "platform/Application.h"
 #include "platform/Modal.h"
-#include "platform/qt/Codec.h"
-#include "platform/qt/EditorWidget.h"
+#include "testsupport/Widgets.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <QWidget>
 
 #include <algorithm>
 #include <cerrno>
@@ -221,12 +220,12 @@ struct Session {
     PaintCounter* counter = nullptr;
     long baselineKb = 0;
 
-    EditorWidget* Widget() const { return WidgetOf(*edit->Editor); }
+    QWidget* Surface() const { return widgets::EditorSurfaceOf(*edit->Editor); }
 
     // Repaints the editor now and waits until its viewport has been painted since `before`.
     void PaintNow(int before)
     {
-        Widget()->viewport()->repaint();
+        Surface()->repaint();
         const auto start = Clock::now();
         while (counter->paints == before) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -352,13 +351,10 @@ int RunFloors(const std::string& path, const std::string& dir)
     std::vector<double> reads;
     size_t characters = 0;
     for (int i = 0; i < kFloorRuns; ++i) {
-        std::string bytes;
-        QString text;
         const auto start = Clock::now();
-        bytes = ReadAll(path);
-        text = codec::FileToText(bytes);
+        const std::string bytes = ReadAll(path);
+        characters += widgets::DecodeAsLoading(bytes);
         reads.push_back(MsSince(start));
-        characters += size_t(text.size());
     }
     std::printf("FLOOR\t%s\t%.6f\n", kFloorRead, *std::min_element(reads.begin(), reads.end()));
 
@@ -398,14 +394,14 @@ int RunSession(const std::string& path, const std::string& dir, double megabytes
     s.dir = dir;
     s.megabytes = megabytes;
     frmMain->MenuNewClick(nullptr);
-    s.edit = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+    s.edit = frmMain->ActiveDocument();
     if (!s.edit) {
         Note("File/New made no window");
         return 1;
     }
     PaintCounter counter;
     s.counter = &counter;
-    s.Widget()->viewport()->installEventFilter(&counter);
+    s.Surface()->installEventFilter(&counter);
     s.Settle();
     s.baselineKb = ProcStatusKb("VmHWM");
 
@@ -417,7 +413,7 @@ int RunSession(const std::string& path, const std::string& dir, double megabytes
         }
     }
 
-    s.Widget()->viewport()->removeEventFilter(&counter);
+    s.Surface()->removeEventFilter(&counter);
     SetModalSeam(nullptr);
     // Tearing down a large document takes long and measures nothing.
     std::fflush(stdout);
@@ -544,17 +540,17 @@ struct SearchSession {
 TfrmEdit* OpenWindow(const std::string& path, PaintCounter& counter)
 {
     frmMain->MenuNewClick(nullptr);
-    auto* edit = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+    auto* edit = frmMain->ActiveDocument();
     if (!edit)
         throw std::runtime_error("File/New made no window");
     Session s;
     s.edit = edit;
     s.counter = &counter;
-    s.Widget()->viewport()->installEventFilter(&counter);
+    s.Surface()->installEventFilter(&counter);
     edit->LoadDocument(path);
     edit->Editor->SetSelStart(0);
     s.Settle();
-    s.Widget()->viewport()->removeEventFilter(&counter);
+    s.Surface()->removeEventFilter(&counter);
     return edit;
 }
 
