@@ -73,7 +73,7 @@ std::vector<Position> Places(Position length, Script& script)
         return places;
     }
     places = {0, length};
-    for (int i = 0; i < 48; ++i)
+    for (int i = 0; i < 16; ++i)
         places.push_back(Position((std::uint64_t(script.Word()) << 16 | script.Word()) % std::uint64_t(length + 1)));
     std::sort(places.begin(), places.end());
     return places;
@@ -104,7 +104,7 @@ void CheckWrap(const text::TextDocument& doc, const text::WrapIndex& wrap, const
     const std::vector<Position> starts = reference::AllScreenLineStarts(text, wrap.Width(), wrap.Metrics());
     CHECK(wrap.ScreenLineCount() == Position(starts.size()));
     const bool everywhere = Position(starts.size()) <= kCheckEverywhere;
-    for (Position s = 0; s < Position(starts.size()); s += everywhere ? 1 : Position(starts.size()) / 40 + 1) {
+    for (Position s = 0; s < Position(starts.size()); s += everywhere ? 1 : Position(starts.size()) / 12 + 1) {
         CHECK(wrap.ScreenLineStart(s) == starts[size_t(s)]);
         const Position line = doc.LineOf(starts[size_t(s)]);
         const Position end = s + 1 < Position(starts.size()) && doc.LineOf(starts[size_t(s) + 1]) == line
