@@ -48,6 +48,8 @@ protected:
 
 private:
     int ShortCutOf(QKeyEvent* event) const;
+    // Page Up and Page Down, with or without Shift; false for any other key.
+    bool TurnPage(QKeyEvent* event);
     // No events reach the program once its side of this editor is going away.
     bool Silent() const;
 

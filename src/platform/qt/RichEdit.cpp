@@ -32,8 +32,12 @@ int LinesOf(const QTextBlock& block, const QTextDocument* doc)
 FileIdentity TRichEditLines::LoadFromFile(const AnsiString& path)
 {
     FileIdentity read;
-    const QString text = codec::FileToText(ReadWholeFile(path, &read));
-    WidgetOf(edit_)->setPlainText(text);
+    try {
+        const QString text = codec::FileToText(ReadWholeFile(path, &read));
+        WidgetOf(edit_)->setPlainText(text);
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemoryOpening(path);
+    }
     return read;
 }
 
