@@ -95,7 +95,7 @@ class TestLoadLimits : public QObject {
     TfrmEdit* Open(const std::string& path, Memory memory = Memory::Plenty)
     {
         frmMain->MenuNewClick(nullptr);
-        auto* window = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+        auto* window = frmMain->ActiveDocument();
         if (memory == Memory::Plenty) {
             RunHandler([&] { window->LoadDocument(path); });
         } else {

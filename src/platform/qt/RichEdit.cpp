@@ -100,8 +100,8 @@ TRichEdit::TRichEdit(TForm* owner, const AnsiString& name) : TComponent(owner), 
     Name = name;
     auto* widget = new EditorWidget(*this);
     widget_ = native::Handle(widget);
-    widget->setObjectName(QString::fromLatin1(name.c_str()));
-    widget->setAccessibleName(QString::fromLatin1(name.c_str()));
+    widget->setObjectName(codec::ToName(name));
+    widget->setAccessibleName(codec::ToName(name));
     ClientWidgetOf(*owner)->layout()->addWidget(widget);
     ClientWidgetOf(*owner)->setFocusProxy(widget);
 }
