@@ -53,14 +53,14 @@ maximize_document() {
 mark_and_check() {
     local chosen=$1 other=$2 text=$3 other_text=$4
     e2e_focus "$frame"
-    e2e_keys ctrl+Home
-    e2e_type X
-    e2e_keys alt+f s
+    e2e_keys "$frame" ctrl+Home
+    e2e_type "$frame" X
+    e2e_keys "$frame" alt+f s
     printf 'X%s\r\n' "$text" >expected
     e2e_wait_bytes "$chosen" expected
     printf '%s\r\n' "$other_text" >expected
     cmp -s "$other" expected || e2e_fail "the other file, $(basename "$other" | od -An -c), changed"
-    e2e_keys alt+f x
+    e2e_keys "$frame" alt+f x
     e2e_wait_exit "File > Exit"
 }
 
