@@ -1,18 +1,18 @@
 // The measuring children: one process for the floors, one for the editor session, so the
 // editor's memory figures hold nothing but the editor's own allocations.
 #include "bench.h"
-#include "platform/qt/Native.h"
 
 #include "forms/MDIEdit.h"
 #include "forms/MDIFrame.h"
 #include "platform/Application.h"
 #include "platform/Modal.h"
-#include "platform/qt/Codec.h"
-#include "platform/qt/EditorWidget.h"
+#include "testsupport/Widgets.h"
+#include "text/TextDocument.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <QWidget>
 
 #include <algorithm>
 #include <cerrno>
@@ -221,12 +221,12 @@ struct Session {
     PaintCounter* counter = nullptr;
     long baselineKb = 0;
 
-    EditorWidget* Widget() const { return WidgetOf(*edit->Editor); }
+    QWidget* Surface() const { return widgets::EditorSurfaceOf(*edit->Editor); }
 
     // Repaints the editor now and waits until its viewport has been painted since `before`.
     void PaintNow(int before)
     {
-        Widget()->viewport()->repaint();
+        Surface()->repaint();
         const auto start = Clock::now();
         while (counter->paints == before) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -353,10 +353,10 @@ int RunFloors(const std::string& path, const std::string& dir)
     size_t characters = 0;
     for (int i = 0; i < kFloorRuns; ++i) {
         std::string bytes;
-        QString text;
+        std::string text;
         const auto start = Clock::now();
         bytes = ReadAll(path);
-        text = codec::FileToText(bytes);
+        text = text::NormaliseLineBreaks(bytes);
         reads.push_back(MsSince(start));
         characters += size_t(text.size());
     }
@@ -405,7 +405,7 @@ int RunSession(const std::string& path, const std::string& dir, double megabytes
     }
     PaintCounter counter;
     s.counter = &counter;
-    s.Widget()->viewport()->installEventFilter(&counter);
+    s.Surface()->installEventFilter(&counter);
     s.Settle();
     s.baselineKb = ProcStatusKb("VmHWM");
 
@@ -417,7 +417,7 @@ int RunSession(const std::string& path, const std::string& dir, double megabytes
         }
     }
 
-    s.Widget()->viewport()->removeEventFilter(&counter);
+    s.Surface()->removeEventFilter(&counter);
     SetModalSeam(nullptr);
     // Tearing down a large document takes long and measures nothing.
     std::fflush(stdout);
@@ -550,11 +550,11 @@ TfrmEdit* OpenWindow(const std::string& path, PaintCounter& counter)
     Session s;
     s.edit = edit;
     s.counter = &counter;
-    s.Widget()->viewport()->installEventFilter(&counter);
+    s.Surface()->installEventFilter(&counter);
     edit->LoadDocument(path);
     edit->Editor->SetSelStart(0);
     s.Settle();
-    s.Widget()->viewport()->removeEventFilter(&counter);
+    s.Surface()->removeEventFilter(&counter);
     return edit;
 }
 

@@ -476,7 +476,7 @@ int main(int argc, char** argv)
                 "UNOPTIMIZED (assertions on)",
 #endif
                 options.dir.c_str());
-    std::printf("floors: load = read(2) + codec::FileToText; save = write(2) + fsync to a fresh file; "
+    std::printf("floors: load = read(2) + the line breaks made CR LF; save = write(2) + fsync to a fresh file; "
                 "memory = file size (figure = peak VmHWM minus the baseline before loading); "
                 "find = grep -b -m1 -F; replace = sed s/~/#$/g > file (LC_ALL=C, whole command, best of 3)\n\n");
     PrintHeader();

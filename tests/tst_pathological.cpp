@@ -3,7 +3,6 @@
 #include "forms/MDIEdit.h"
 #include "forms/MDIFrame.h"
 #include "platform/Application.h"
-#include "platform/qt/EditorWidget.h"
 #include "testsupport/Files.h"
 #include "testsupport/Program.h"
 #include "testsupport/ScriptedModal.h"
