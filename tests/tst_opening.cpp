@@ -1,8 +1,10 @@
 #include "forms/MDIEdit.h"
 #include "forms/MDIFrame.h"
-#include "modules/Quotes.h"
 #include "platform/Application.h"
+#include "testsupport/Program.h"
 #include "testsupport/ScriptedModal.h"
+#include "testsupport/Texts.h"
+#include "testsupport/Widgets.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,7 +29,7 @@ namespace {
 // Set in the copy of this program that runs as nobody (see unreadableFileStopsTheBatch).
 const char* const kAsNobody = "TARVIK_TEST_AS_NOBODY";
 constexpr uid_t kNobody = 65534;
-const QByteArray kUntitled = "Untitled";
+const QByteArray kUntitled = QByteArray::fromStdString(texts::kUntitled);
 
 bool makeFile(const std::string& path, const std::string& text)
 {
@@ -38,12 +40,9 @@ bool makeFile(const std::string& path, const std::string& text)
     return ::close(fd) == 0 && written;
 }
 
-bool isQuote(const std::string& text)
+QByteArray CannotOpen(const QByteArray& path)
 {
-    for (uint32_t i = 0; i < 40; ++i)
-        if (GetQuote(i) == text)
-            return true;
-    return false;
+    return QByteArray::fromStdString(texts::CannotOpen(path.toStdString()));
 }
 
 std::vector<AnsiString> toStrings(const QByteArrayList& list)
@@ -118,18 +117,13 @@ void TestOpening::init() { m_modal.emplace(); }
 
 void TestOpening::cleanup()
 {
-    delete frmMain;
-    frmMain = nullptr;
+    EndProgram();
     m_modal.reset();
 }
 
 void TestOpening::startFrame(const QByteArrayList& args)
 {
-    std::vector<AnsiString> argv = toStrings(args);
-    argv.insert(argv.begin(), "tarvik");
-    Application->SetArguments(argv);
-    Application->SetTitle("Tarvik");
-    Application->CreateForm(frmMain);
+    StartProgram(toStrings(args));
     frmMain->Show();
 }
 
@@ -163,14 +157,13 @@ void TestOpening::commandLine_data()
                                        << QByteArrayList{t("/a.txt"), t("/Sub/B.txt")} << none;
     QTest::newRow("missing file, the rest still open")
         << QByteArrayList{t("/a.txt"), t("/SUB/gone.txt"), t("/Sub/B.txt")}
-        << QByteArrayList{t("/a.txt"), kUntitled, t("/Sub/B.txt")}
-        << QByteArrayList{"Sorry, Tarvik cannot open file: " + t("/Sub/gone.txt")};
+        << QByteArrayList{t("/a.txt"), kUntitled, t("/Sub/B.txt")} << QByteArrayList{CannotOpen(t("/Sub/gone.txt"))};
     QTest::newRow("relative") << QByteArrayList{"sub/B.txt", "Sub/b.TXT"} << QByteArrayList{kUntitled, "Sub/B.txt"}
-                              << QByteArrayList{"Sorry, Tarvik cannot open file: sub/B.txt"};
+                              << QByteArrayList{CannotOpen("sub/B.txt")};
     QTest::newRow("-style is a file name") << QByteArrayList{"-style"} << QByteArrayList{"-style"} << none;
     // "//" starts a network path, which is not looked up: the wrong case stays.
     QTest::newRow("network path as given") << QByteArrayList{"/" + t("/A.TXT")} << QByteArrayList{kUntitled}
-                                           << QByteArrayList{"Sorry, Tarvik cannot open file: /" + t("/A.TXT")};
+                                           << QByteArrayList{CannotOpen("/" + t("/A.TXT"))};
 }
 
 void TestOpening::commandLine()
@@ -183,7 +176,7 @@ void TestOpening::commandLine()
     checkWindows(paths, messages);
     // The quote comes last, over what the documents wrote there.
     const std::string panel = frmMain->StatusBar->Panels(1)->Text();
-    QVERIFY2(isQuote(panel), panel.c_str());
+    QVERIFY2(texts::IsQuote(panel), panel.c_str());
     QCoreApplication::processEvents();
     QCOMPARE(frmMain->StatusBar->Panels(1)->Text(), panel);
 }
@@ -211,7 +204,7 @@ void TestOpening::unreadableFileStopsTheBatch()
     QCOMPARE(m_modal->Messages.front().Type, mtError);
     QCOMPARE(m_modal->Messages.front().Caption, std::string("Tarvik"));
     QCOMPARE(frmMain->MDIChildren().back()->Caption(), kUntitled.toStdString());
-    QVERIFY(!isQuote(frmMain->StatusBar->Panels(1)->Text()));
+    QVERIFY(!texts::IsQuote(frmMain->StatusBar->Panels(1)->Text()));
 }
 
 void TestOpening::dropFiles_data()
@@ -227,7 +220,7 @@ void TestOpening::dropFiles_data()
     QTest::newRow("path longer than 254") << QByteArrayList{m_long} << QByteArrayList{m_long} << none;
     QTest::newRow("not a local file") << QByteArrayList{"http://example.com/x.htm", t("/a.txt")}
                                       << QByteArrayList{kUntitled, t("/a.txt")}
-                                      << QByteArrayList{"Sorry, Tarvik cannot open file: http://example.com/x.htm"};
+                                      << QByteArrayList{CannotOpen("http://example.com/x.htm")};
 }
 
 void TestOpening::dropFiles()
@@ -244,11 +237,8 @@ void TestOpening::dropFiles()
 void TestOpening::dropEvent()
 {
     startFrame({});
-    QMainWindow* frame = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<QMainWindow*>(w); window && window->isVisible())
-            frame = window;
-    QVERIFY(frame);
+    QMainWindow* frame = widgets::FrameWindowOf(*frmMain);
+    QVERIFY(frame && frame->isVisible());
 
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(QFile::decodeName(t("/a.txt"))), QUrl("http://example.com/x.htm"),
@@ -258,7 +248,7 @@ void TestOpening::dropEvent()
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(frame, &drop);
-    checkWindows({t("/a.txt"), kUntitled, m_long}, {"Sorry, Tarvik cannot open file: http://example.com/x.htm"});
+    checkWindows({t("/a.txt"), kUntitled, m_long}, {CannotOpen("http://example.com/x.htm")});
 }
 
 QTEST_MAIN(TestOpening)

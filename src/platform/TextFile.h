@@ -3,8 +3,13 @@
 #include "platform/Types.h"
 
 // The whole contents of a regular file; EFOpenError "Cannot open file %s" otherwise.
-// read, when given, receives the identity of the file the bytes came from.
+// read, when given, receives the identity of the file the bytes came from. A file larger than
+// the editor can hold, or one that does not know its size and reads on beyond that, is refused
+// (EFOpenError "Sorry, Tarvik cannot open file: %s" and why) without reading it whole; running
+// out of memory is OutOfMemoryOpening.
 std::string ReadWholeFile(const AnsiString& path, FileIdentity* read = nullptr);
+// What opening path ends on when memory runs out on the way: an EFOpenError that says so.
+EFOpenError OutOfMemoryOpening(const AnsiString& path);
 
 // Replaces the file's contents with bytes, or leaves the file as it was, and gives the identity
 // of the file written. The bytes go to a temporary file beside it, which takes the file's place

@@ -219,6 +219,9 @@ Position TextDocument::Replace(Position from, Position to, std::string_view byte
     }
     if (from == to && bytes.empty())
         return from;
+    // Erase passes a view of nothing whose data is null, which memchr and memcpy must not see.
+    if (bytes.empty())
+        bytes = std::string_view("", 0);
     std::string normalised;
     if (HasLineBreak(bytes)) {
         normalised = NormaliseLineBreaks(bytes);

@@ -4,6 +4,7 @@
 #include "platform/qt/EditorView.h"
 #include "platform/qt/FormHost.h"
 #include "platform/qt/Native.h"
+#include "platform/qt/Printing.h"
 #include "text/WrapLayout.h"
 
 #include <cstdio>
@@ -65,5 +66,13 @@ LineInParagraph ScreenLineAt(const TRichEdit& edit, int position)
 }
 
 size_t DecodeAsLoading(std::string_view bytes) { return text::NormaliseLineBreaks(bytes).size(); }
+
+void PrintInto(const std::string& pdfPath)
+{
+    QPrinter& printer = ApplicationPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdfPath));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+}
 
 } // namespace widgets

@@ -14,8 +14,12 @@
 FileIdentity TRichEditLines::LoadFromFile(const AnsiString& path)
 {
     FileIdentity read;
-    const std::string bytes = ReadWholeFile(path, &read);
-    WidgetOf(edit_)->Document().Load(bytes);
+    try {
+        const std::string bytes = ReadWholeFile(path, &read);
+        WidgetOf(edit_)->Document().Load(bytes);
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemoryOpening(path);
+    }
     return read;
 }
 
