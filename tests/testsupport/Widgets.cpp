@@ -7,6 +7,7 @@
 #include "platform/qt/Printing.h"
 #include "text/WrapLayout.h"
 
+#include <QScrollBar>
 #include <cstdio>
 
 namespace widgets {
@@ -63,6 +64,16 @@ LineInParagraph ScreenLineAt(const TRichEdit& edit, int position)
     const text::Position lineStart = document.LineStart(document.LineOf(position));
     const text::Position screenLine = view->ScreenLineOf(position);
     return {int(screenLine - view->ScreenLineOf(lineStart)), int(view->ScreenLineStart(screenLine) - lineStart)};
+}
+
+ShownLines ShownLinesOf(const TRichEdit& edit)
+{
+    const EditorView* view = WidgetOf(edit);
+    const int first = view->verticalScrollBar()->value();
+    // The lines whose cells lie wholly within the view, from the first one's top down.
+    const QRectF top = view->CharacterRect(view->ScreenLineStart(first));
+    const int room = int((view->viewport()->height() - top.top()) / top.height());
+    return {first, room};
 }
 
 size_t DecodeAsLoading(std::string_view bytes) { return text::NormaliseLineBreaks(bytes).size(); }

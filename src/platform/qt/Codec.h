@@ -21,7 +21,8 @@ QString FileToText(std::string_view bytes);
 // Editor text (block separators U+2029 or '\n') with CR LF line breaks: the file contents,
 // and the text as the program counts positions.
 std::string TextToCrLf(QStringView text);
-// The same text without unrepresentable characters (each becomes '?').
+// The same text without unrepresentable characters: each becomes one '?', also one beyond
+// 16 bits.
 QString Representable(QStringView text);
 
 } // namespace codec
