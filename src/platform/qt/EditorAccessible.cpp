@@ -2,10 +2,10 @@
 
 #include "platform/qt/Codec.h"
 #include "platform/qt/EditorView.h"
+#include "text/Words.h"
 
 #include <QAccessibleWidget>
 #include <QScrollBar>
-#include <cctype>
 
 namespace {
 
@@ -169,20 +169,23 @@ private:
             *to = Next(pos);
             return;
         }
-        const auto kind = [&](Position p) {
-            const char c = Doc().At(p);
-            if (c == ' ' || c == '\t')
-                return 0;
-            return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || (c & 0x80) ? 1 : 2;
-        };
-        const int k = kind(pos);
+        const auto kind = [&](Position p) { return int(text::ClassOf(static_cast<unsigned char>(Doc().At(p)))); };
+        // Blanks belong to the word before them.
         Position a = pos;
-        while (a > start && kind(a - 1) == k)
+        while (kind(pos) == 0 && a > start && kind(a - 1) == 0)
             --a;
-        Position b = pos;
-        while (b < end && kind(b) == k)
+        if (kind(pos) == 0 && a > start)
+            pos = a - 1;
+        const int k = kind(pos);
+        if (k != 0) {
+            a = pos;
+            while (a > start && kind(a - 1) == k)
+                --a;
+        }
+        Position b = a;
+        while (k != 0 && b < end && kind(b) == k)
             ++b;
-        while (k != 0 && b < end && kind(b) == 0)
+        while (b < end && kind(b) == 0)
             ++b;
         *from = a;
         *to = b;

@@ -7,6 +7,7 @@
 #include "platform/qt/Codec.h"
 #include "platform/qt/EditorAccessible.h"
 #include "platform/qt/FormHost.h"
+#include "text/Words.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -54,17 +55,8 @@ const StandardKey kMenuKeys[] = {
 constexpr text::Position kSurroundingBytes = 256;
 constexpr int kAutoScrollMs = 50;
 
-enum class ByteClass { Blank, Word, Other };
-
-ByteClass ClassOf(unsigned char b)
-{
-    if (b == ' ' || b == '\t')
-        return ByteClass::Blank;
-    const bool word = (b >= '0' && b <= '9') || (b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || b == '_' ||
-                      (b >= 0xC0 && b != 0xD7 && b != 0xF7) || b == 0x8A || b == 0x8C || b == 0x8E || b == 0x9A ||
-                      b == 0x9C || b == 0x9E || b == 0x9F || b == 0xAA || b == 0xB5 || b == 0xBA;
-    return word ? ByteClass::Word : ByteClass::Other;
-}
+using text::ByteClass;
+using text::ClassOf;
 
 // Bytes with no glyph: drawn as a mark of their own.
 bool IsControl(unsigned char b)
