@@ -14,18 +14,19 @@
 FileIdentity TRichEditLines::LoadFromFile(const AnsiString& path)
 {
     FileIdentity read;
-    try {
-        const std::string bytes = ReadWholeFile(path, &read);
-        WidgetOf(edit_)->Document().Load(bytes);
-    } catch (const std::bad_alloc&) {
-        throw OutOfMemoryOpening(path);
-    }
+    // The file is read into the document's own buffer: the only copy of it.
+    LoadWholeFile(
+        path,
+        [&](std::size_t size, const std::function<void(char*)>& fill) {
+            WidgetOf(edit_)->Document().LoadFrom(text::Position(size), fill);
+        },
+        &read);
     return read;
 }
 
 FileIdentity TRichEditLines::SaveToFile(const AnsiString& path, const FileAtPath* expected)
 {
-    return WriteWholeFile(path, edit_.GetTextBuf(), expected);
+    return WriteWholeFile(path, WidgetOf(edit_)->Document().Contiguous(), expected);
 }
 
 void TRichEditLines::BeginUpdate() { WidgetOf(edit_)->viewport()->setUpdatesEnabled(false); }
