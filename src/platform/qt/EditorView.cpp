@@ -68,20 +68,9 @@ bool IsControl(unsigned char b)
 // beyond 16 bits; the document makes every line break CR LF.
 std::string BytesOf(QStringView text)
 {
-    std::string bytes;
-    bytes.reserve(size_t(text.size()));
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-            bytes += '?';
-            ++i;
-        } else if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator) {
-            bytes += "\r\n";
-        } else {
-            bytes += codec::CharToByte(c);
-        }
-    }
-    return bytes;
+    QString representable = codec::Representable(text);
+    representable.replace(QChar::ParagraphSeparator, u'\n');
+    return codec::ToBytes(representable);
 }
 
 std::string BytesOfMime(const QMimeData* mime)
