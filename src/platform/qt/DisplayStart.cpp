@@ -64,6 +64,8 @@ bool StartOnDisplay(const char* program)
     qtArgv[0] = const_cast<char*>(program);
     if (!platform.empty()) {
         unreachable = "Qt's platform QT_QPA_PLATFORM=" + platform + " does not start";
+        if (!x.empty())
+            unreachable += " (DISPLAY=" + x + ")";
     } else if (!wayland.empty() && WaylandPluginInstalled()) {
         platformChoice = x.empty() ? "wayland" : "wayland;xcb";
         qtArgv[qtArgc++] = platformOption;
