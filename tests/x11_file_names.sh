@@ -7,6 +7,7 @@
 # Usage: x11_file_names.sh /path/to/tarvik    (TARVIK_DRAG_SOURCE: the drag source program;
 # exit 77: skipped)
 set -u
+# shellcheck disable=SC2154  # frame and log are set by x11_lib.sh
 
 tarvik=${1:?usage: $0 /path/to/tarvik}
 here=$(cd "$(dirname "$0")" && pwd)
