@@ -4,6 +4,7 @@
 #include "platform/qt/EditorWidget.h"
 #include "platform/qt/FormHost.h"
 #include "platform/qt/Native.h"
+#include "platform/qt/Printing.h"
 
 #include <QScrollBar>
 #include <QTextBlock>
@@ -103,5 +104,13 @@ ShownLines ShownLinesOf(const TRichEdit& edit)
 }
 
 size_t DecodeAsLoading(std::string_view bytes) { return size_t(codec::FileToText(bytes).size()); }
+
+void PrintInto(const std::string& pdfPath)
+{
+    QPrinter& printer = ApplicationPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdfPath));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+}
 
 } // namespace widgets

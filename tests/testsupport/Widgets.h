@@ -66,4 +66,8 @@ ShownLines ShownLinesOf(const TRichEdit& edit);
 // Decodes a file's bytes as loading does, into the editor's own text; the number of characters.
 size_t DecodeAsLoading(std::string_view bytes);
 
+// From now on the program prints into this PDF file, on A4 pages, as if the print dialog had
+// chosen it.
+void PrintInto(const std::string& pdfPath);
+
 } // namespace widgets

@@ -131,8 +131,8 @@ public:
         box.setTextFormat(Qt::PlainText);
         std::vector<QPushButton*> buttons;
         for (const AnsiString& caption : request.Buttons) {
-            QPushButton* b = box.addButton(QString::fromLatin1(caption.c_str()), QMessageBox::AcceptRole);
-            b->setObjectName(QString::fromLatin1(caption.c_str()).remove(u'&'));
+            QPushButton* b = box.addButton(codec::ToDisplay(caption), QMessageBox::AcceptRole);
+            b->setObjectName(codec::ToName(caption).remove(u'&'));
             buttons.push_back(b);
         }
         if (!buttons.empty()) {

@@ -32,8 +32,12 @@ int LinesOf(const QTextBlock& block, const QTextDocument* doc)
 FileIdentity TRichEditLines::LoadFromFile(const AnsiString& path)
 {
     FileIdentity read;
-    const QString text = codec::FileToText(ReadWholeFile(path, &read));
-    WidgetOf(edit_)->setPlainText(text);
+    try {
+        const QString text = codec::FileToText(ReadWholeFile(path, &read));
+        WidgetOf(edit_)->setPlainText(text);
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemoryOpening(path);
+    }
     return read;
 }
 
@@ -96,8 +100,8 @@ TRichEdit::TRichEdit(TForm* owner, const AnsiString& name) : TComponent(owner), 
     Name = name;
     auto* widget = new EditorWidget(*this);
     widget_ = native::Handle(widget);
-    widget->setObjectName(QString::fromLatin1(name.c_str()));
-    widget->setAccessibleName(QString::fromLatin1(name.c_str()));
+    widget->setObjectName(codec::ToName(name));
+    widget->setAccessibleName(codec::ToName(name));
     ClientWidgetOf(*owner)->layout()->addWidget(widget);
     ClientWidgetOf(*owner)->setFocusProxy(widget);
 }
