@@ -358,12 +358,12 @@ void TestSaveMatrix::otherProgram()
         QCOMPARE(::unlink(path.constData()), 0);
     }
     if (!answer.isEmpty())
-        modal.Presses.push_back(answer.toStdString());
+        modal->Presses.push_back(answer.toStdString());
     child->MenuSave->Click();
 
     const std::vector<std::string> question = {doc.toStdString() +
                                                " has been changed by another program. Save over its changes?"};
-    QCOMPARE(modal.Texts(), asked ? question : std::vector<std::string>{});
+    QCOMPARE(modal->Texts(), asked ? question : std::vector<std::string>{});
     QCOMPARE(ReadFile(doc), after);
     QCOMPARE(child->Editor->Modified(), after != "edited");
     QCOMPARE(Listing(dir->path()), QStringList({"doc.txt"}));
