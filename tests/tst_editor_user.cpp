@@ -99,6 +99,9 @@ private slots:
         QTest::newRow("Shift+click after a Shift+Right") << "alpha beta"
                                                          << "click@1 Shift+Right sclick@6"
                                                          << "a[lpha ]beta";
+        QTest::newRow("click on a tab's left half stands before it") << "a\tb"
+                                                                     << "click@1:-0.1,0"
+                                                                     << "a|\tb";
         QTest::newRow("drag selects") << "alpha beta gamma"
                                       << "drag@1-8"
                                       << "a[lpha be]ta gamma";
