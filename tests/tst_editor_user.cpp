@@ -185,13 +185,58 @@ private slots:
         QFETCH(QString, steps);
         QFETCH(QString, after);
 
+        TfrmEdit* w = Document(text);
+        Run(w, steps);
+        QCOMPARE(Marked(*w->Editor), after);
+        QCOMPARE(modal->Texts(), std::vector<std::string>{});
+    }
+
+    // Expected: after each script the caret's screen line is among the lines in view.
+    void caretInSight_data()
+    {
+        QTest::addColumn<QString>("steps");
+
+        QTest::newRow("Ctrl+End") << "Ctrl+End";
+        QTest::newRow("Ctrl+End, then Ctrl+Home") << "Ctrl+End Ctrl+Home";
+        QTest::newRow("wrapped, Ctrl+End") << "wrap Ctrl+End";
+        QTest::newRow("wrapped, Page Down twice") << "wrap PgDown PgDown";
+        QTest::newRow("wrapped, typing at the end") << "wrap Ctrl+End 'x' Return 'y'";
+        QTest::newRow("wrapped, Ctrl+End, Up") << "wrap Ctrl+End Up Up Up";
+    }
+
+    void caretInSight()
+    {
+        QFETCH(QString, steps);
+
+        QString text;
+        for (int i = 0; i < 200; ++i)
+            text += QString("line %1 ").arg(i) + QString(" word").repeated(25) + '\n';
+        TfrmEdit* w = Document(text);
+        Run(w, steps);
+        const int caretLine = w->Editor->LineFromChar(w->Editor->SelStart());
+        const widgets::ShownLines shown = widgets::ShownLinesOf(*w->Editor);
+        QVERIFY2(caretLine >= shown.first && caretLine < shown.first + shown.room,
+                 qPrintable(QString("caret on screen line %1, lines %2 to %3 in view")
+                                .arg(caretLine)
+                                .arg(shown.first)
+                                .arg(shown.first + shown.room - 1)));
+    }
+
+private:
+    TfrmEdit* Document(const QString& text)
+    {
         frmMain->MenuNewClick(nullptr);
         auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+        widgets::SetText(*w->Editor, text.toStdString());
+        widgets::EditorOf(*w->Editor)->setFocus();
+        return w;
+    }
+
+    // Runs the steps of a script on the document's editor.
+    void Run(TfrmEdit* w, const QString& steps)
+    {
         QWidget* editor = widgets::EditorOf(*w->Editor);
         QWidget* surface = widgets::EditorSurfaceOf(*w->Editor);
-        widgets::SetText(*w->Editor, text.toStdString());
-        editor->setFocus();
-
         for (const QString& step : steps.split(' ', Qt::SkipEmptyParts)) {
             const qsizetype at = step.indexOf('@');
             const QString kind = step.left(at);
@@ -223,8 +268,6 @@ private slots:
                 QTest::keyClick(editor, key.key(), key.keyboardModifiers());
             }
         }
-        QCOMPARE(Marked(*w->Editor), after);
-        QCOMPARE(modal->Texts(), std::vector<std::string>{});
     }
 };
 
