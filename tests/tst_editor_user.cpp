@@ -90,6 +90,21 @@ private slots:
         QTest::newRow("double-click then type replaces the word") << "alpha beta gamma"
                                                                   << "dclick@7 'X'"
                                                                   << "alpha X| gamma";
+        QTest::newRow("double-click past the line's end") << "alpha beta"
+                                                          << "dclick@9:5,0"
+                                                          << "alpha [beta]";
+        QTest::newRow("double-click on a sign") << "alpha, beta"
+                                                << "dclick@5"
+                                                << "alpha[,] beta";
+        QTest::newRow("double-click in a word with digits") << "ab12cd ef"
+                                                            << "dclick@3"
+                                                            << "[ab12cd] ef";
+        QTest::newRow("double-click an underscore word") << "a_b c"
+                                                         << "dclick@1"
+                                                         << "[a_b] c";
+        QTest::newRow("drag past the line's end") << "alpha\nbeta"
+                                                  << "drag@1-4:5,0"
+                                                  << "a[lpha]\nbeta";
         QTest::newRow("Shift+click extends from the caret") << "alpha beta gamma"
                                                             << "click@2 sclick@8"
                                                             << "al[pha be]ta gamma";
