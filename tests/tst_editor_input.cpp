@@ -37,7 +37,7 @@ private slots:
         widgets::FrameWindowOf(*frmMain)->resize(800, 600);
         QApplication::setActiveWindow(widgets::FrameWindowOf(*frmMain));
         frmMain->MenuNewClick(nullptr);
-        window = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+        window = frmMain->ActiveDocument();
         QVERIFY(window);
         Editor()->setFocus();
     }

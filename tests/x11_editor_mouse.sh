@@ -31,14 +31,14 @@ e2e_wait_title '^The Geat Tarvik - \[page\]'
 e2e_ok "the document is open and maximized"
 
 # Selected with the keys; the middle click far below the text lands at its end.
-e2e_keys ctrl+Home shift+End
+e2e_keys "$frame" ctrl+Home shift+End
 xdotool mousemove --window "$frame" 500 500 click 2
-e2e_keys alt+f s
+e2e_keys "$frame" alt+f s
 printf 'alpha beta\r\nalpha beta' >expected
 e2e_wait_bytes "$docs/page.txt" expected
 e2e_ok "a middle click pasted the selection at the end, and Save wrote it"
 
-e2e_keys alt+f x
+e2e_keys "$frame" alt+f x
 e2e_wait_exit "File > Exit"
 e2e_ok "File > Exit ended the program"
 echo "PASS: the primary selection went where the middle click was made"

@@ -237,7 +237,8 @@ Position TextDocument::Replace(Position from, Position to, std::string_view byte
     // Lines: the starts within from+1..to go, those of the inserted text come, and the lines
     // after shift by the difference.
     const Position first = LineOf(from);
-    const Position last = LineOf(to);
+    // Most edits lie within one line: no second search for it.
+    const Position last = first + 1 < LineCount() && to < StoredLineStart(first + 1) ? first : LineOf(to);
     MoveStep(first);
     stepDelta_ += std::uint32_t(inserted - (to - from));
     std::vector<std::uint32_t> starts;

@@ -146,6 +146,8 @@ QString ToDisplay(std::string_view bytes)
     return ToText(bytes);
 }
 
+QString ToName(std::string_view name) { return QString::fromLatin1(name.data(), qsizetype(name.size())); }
+
 std::string FileNameBytes(const QString& fileName)
 {
     const QByteArray encoded = QFile::encodeName(fileName);

@@ -31,6 +31,9 @@ namespace codec {
 // Program strings shown in captions, panels and messages: paths come from the file system in
 // the locale's encoding (UTF-8), so valid UTF-8 is shown as such; anything else by the code page.
 QString ToDisplay(std::string_view bytes);
+// A component's name as Qt keeps it (object and accessible names, font families): byte for
+// byte, as names are ASCII.
+QString ToName(std::string_view name);
 // A file name chosen in a Qt dialog or dropped: the bytes the file system knows it by.
 std::string FileNameBytes(const QString& fileName);
 } // namespace codec

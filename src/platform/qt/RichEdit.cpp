@@ -13,15 +13,10 @@
 
 FileIdentity TRichEditLines::LoadFromFile(const AnsiString& path)
 {
-    FileIdentity read;
     // The file is read into the document's own buffer: the only copy of it.
-    LoadWholeFile(
-        path,
-        [&](std::size_t size, const std::function<void(char*)>& fill) {
-            WidgetOf(edit_)->Document().LoadFrom(text::Position(size), fill);
-        },
-        &read);
-    return read;
+    return ReadWholeFileInto(path, [&](size_t size, const FileFill& fill) {
+        WidgetOf(edit_)->Document().LoadFrom(text::Position(size), fill);
+    });
 }
 
 FileIdentity TRichEditLines::SaveToFile(const AnsiString& path, const FileAtPath* expected)
@@ -58,8 +53,8 @@ TRichEdit::TRichEdit(TForm* owner, const AnsiString& name) : TComponent(owner), 
     Name = name;
     auto* widget = new EditorView(*this);
     widget_ = native::Handle(widget);
-    widget->setObjectName(QString::fromLatin1(name.c_str()));
-    widget->setAccessibleName(QString::fromLatin1(name.c_str()));
+    widget->setObjectName(codec::ToName(name));
+    widget->setAccessibleName(codec::ToName(name));
     ClientWidgetOf(*owner)->layout()->addWidget(widget);
     ClientWidgetOf(*owner)->setFocusProxy(widget);
 }
