@@ -6,6 +6,7 @@
 #include "testsupport/ScriptedModal.h"
 #include "testsupport/Widgets.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QMainWindow>
@@ -211,6 +212,62 @@ private slots:
         QCOMPARE(w->Editor->SelStart(), selStart);
         QCOMPARE(w->Editor->SelLength(), selLength);
         QCOMPARE(modal->Texts(), std::vector<std::string>{});
+    }
+
+    void mouse_data()
+    {
+        // Offsets into "one two three\nfour": a click at each, as a user makes them.
+        QTest::addColumn<QString>("events"); // click N, shift N, double N, drag N-M
+        QTest::addColumn<int>("selStart");
+        QTest::addColumn<int>("selLength");
+        QTest::newRow("a click places the caret") << "click 5" << 5 << 0;
+        QTest::newRow("a click on the next line") << "click 16" << 16 << 0;
+        QTest::newRow("Shift+click selects from the caret") << "click 1 shift 9" << 1 << 8;
+        QTest::newRow("Shift+click before the caret") << "click 9 shift 4" << 4 << 5;
+        QTest::newRow("a double click selects a word") << "double 5" << 4 << 3;
+        QTest::newRow("a drag selects") << "drag 2-10" << 2 << 8;
+        QTest::newRow("a drag over the line break") << "drag 10-16" << 10 << 6;
+        QTest::newRow("a click in the selection places the caret") << "drag 2-10 click 6" << 6 << 0;
+    }
+
+    void mouse()
+    {
+        QFETCH(QString, events);
+        QFETCH(int, selStart);
+        QFETCH(int, selLength);
+        frmMain->MenuNewClick(nullptr);
+        auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+        widgets::SetText(*w->Editor, "one two three\r\nfour");
+        QWidget* surface = widgets::EditorSurfaceOf(*w->Editor);
+        QAccessibleTextInterface* text =
+            QAccessible::queryAccessibleInterface(widgets::EditorOf(*w->Editor))->textInterface();
+        // The left edge of a character cell, as the screen shows it; offsets count a line
+        // break as one.
+        const auto at = [&](int position) {
+            const int offset = position > 13 ? position - 1 : position;
+            const QRect cell = text->characterRect(offset);
+            return surface->mapFromGlobal(QPoint(cell.left() + 1, cell.center().y()));
+        };
+        const QStringList e = events.split(' ');
+        for (qsizetype i = 0; i + 1 < e.size(); i += 2) {
+            const QString& what = e[i];
+            if (what == "click") {
+                QTest::mouseClick(surface, Qt::LeftButton, {}, at(e[i + 1].toInt()));
+            } else if (what == "shift") {
+                QTest::mouseClick(surface, Qt::LeftButton, Qt::ShiftModifier, at(e[i + 1].toInt()));
+            } else if (what == "double") {
+                QTest::mouseDClick(surface, Qt::LeftButton, {}, at(e[i + 1].toInt()));
+            } else {
+                const QStringList ends = e[i + 1].split('-');
+                QTest::mousePress(surface, Qt::LeftButton, {}, at(ends[0].toInt()));
+                QMouseEvent move(QEvent::MouseMove, at(ends[1].toInt()), surface->mapToGlobal(at(ends[1].toInt())),
+                                 Qt::NoButton, Qt::LeftButton, {});
+                QApplication::sendEvent(surface, &move);
+                QTest::mouseRelease(surface, Qt::LeftButton, {}, at(ends[1].toInt()));
+            }
+        }
+        QCOMPARE(w->Editor->SelStart(), selStart);
+        QCOMPARE(w->Editor->SelLength(), selLength);
     }
 
     // Expected: the selection is left as it was, as the keys the menu owns are the menu's.
