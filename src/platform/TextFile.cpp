@@ -381,44 +381,96 @@ void FindTarget(const AnsiString& path, const FileAtPath* expected, Target& targ
 
 } // namespace
 
+namespace {
+
+// What opening path ends on when memory runs out on the way.
 EFOpenError OutOfMemoryOpening(const AnsiString& path)
 {
     return EFOpenError(Format("Sorry, Tarvik cannot open file: %s\nThere is not enough memory to hold it.", path));
 }
 
-FileIdentity ReadWholeFileInto(const AnsiString& path, const FileReceiver& receive)
+EFOpenError CannotOpen(const AnsiString& path) { return EFOpenError(Format("Cannot open file %s", path)); }
+
+// Opens a regular file to read it whole, refusing before reading one that is too large.
+void OpenToRead(const AnsiString& path, FileDescriptor& fd, struct stat& info)
 {
-    const auto fail = [&] { return EFOpenError(Format("Cannot open file %s", path)); };
     if (!ValidPath(path))
-        throw fail();
+        throw CannotOpen(path);
     // Non-blocking, so a named pipe never stalls the editor; only regular files are read.
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat info {};
+    fd.reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        throw fail();
+        throw CannotOpen(path);
     if (size_t(info.st_size) > kMaxFileBytes || (info.st_size == 0 && HasBytesBeyond(fd.get(), kMaxFileBytes)))
         throw TooLargeToOpen(path);
+}
+
+std::string ReadOpened(const AnsiString& path, int fd, const struct stat& info)
+{
+    std::string bytes;
     try {
-        if (info.st_size > 0) {
-            // Straight into the caller's memory, exactly as many bytes as the file said it had.
-            receive(size_t(info.st_size), [&](char* out) {
-                if (!ReadExactly(fd.get(), out, size_t(info.st_size)))
-                    throw fail();
-            });
-        } else {
-            // No size to make room for: read up to one byte more than the editor holds.
-            std::string bytes;
-            if (!ReadAll(fd.get(), bytes, 0, kMaxFileBytes + 1))
-                throw fail();
-            if (bytes.size() > kMaxFileBytes)
-                throw TooLargeToOpen(path);
-            receive(bytes.size(), [&](char* out) { std::memcpy(out, bytes.data(), bytes.size()); });
-        }
+        // One byte more than the editor holds tells a file that grew, or that never said its size.
+        if (!ReadAll(fd, bytes, size_t(info.st_size), kMaxFileBytes + 1))
+            throw CannotOpen(path);
     } catch (const std::bad_alloc&) {
         throw OutOfMemoryOpening(path);
     }
+    if (bytes.size() > kMaxFileBytes)
+        throw TooLargeToOpen(path);
+    return bytes;
+}
+
+// The file is not the size it said it was: it changed while it was read.
+struct SizeChanged {};
+
+// Exactly size bytes into out, and nothing beyond them.
+void ReadExactly(const AnsiString& path, int fd, char* out, size_t size)
+{
+    size_t got = 0;
+    while (got <= size) {
+        char beyond;
+        char* into = got < size ? out + got : &beyond;
+        const ssize_t n = ::pread(fd, into, got < size ? size - got : 1, off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw CannotOpen(path);
+        if (n == 0)
+            break;
+        got += size_t(n);
+    }
+    if (got != size)
+        throw SizeChanged();
+}
+
+} // namespace
+
+void LoadWholeFile(const AnsiString& path, const FileLoader& load, FileIdentity* read)
+{
+    FileDescriptor fd;
+    struct stat info {};
+    OpenToRead(path, fd, info);
+    bool loaded = false;
+    try {
+        if (info.st_size > 0) {
+            load(size_t(info.st_size), [&](char* out) { ReadExactly(path, fd.get(), out, size_t(info.st_size)); });
+            loaded = true;
+        }
+    } catch (const SizeChanged&) {
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemoryOpening(path);
+    }
+    // A file that does not know its size, or changed it meanwhile: read as it comes.
+    if (!loaded) {
+        const std::string bytes = ReadOpened(path, fd.get(), info);
+        try {
+            load(bytes.size(), [&](char* out) { std::copy(bytes.begin(), bytes.end(), out); });
+        } catch (const std::bad_alloc&) {
+            throw OutOfMemoryOpening(path);
+        }
+    }
     // Taken before reading: a file another program writes while it is read counts as changed.
-    return IdentityOf(info);
+    if (read)
+        *read = IdentityOf(info);
 }
 
 FileIdentity WriteWholeFile(const AnsiString& path, std::string_view bytes, const FileAtPath* expected)

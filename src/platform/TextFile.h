@@ -6,20 +6,15 @@
 #include <functional>
 #include <string_view>
 
-// Writes the file's bytes to out, exactly as many as the receiver was told.
-using FileFill = std::function<void(char* out)>;
-using FileReceiver = std::function<void(size_t size, const FileFill& fill)>;
-// The whole contents of a regular file, into memory of the receiver's own, so that a document
-// can take the file without a second copy: receive is called once with the file's size, and
-// fill reads the file into out (EFOpenError "Cannot open file %s" when it has fewer bytes by
-// then). EFOpenError "Cannot open file %s" for what is not a regular file. A file larger than
-// the editor can hold, or one that does not know its size and reads on beyond that, is refused
-// (EFOpenError "Sorry, Tarvik cannot open file: %s" and why) without reading it whole. What
-// receive throws passes on; running out of memory, in it too, is OutOfMemoryOpening. Gives the
-// identity of the file read.
-FileIdentity ReadWholeFileInto(const AnsiString& path, const FileReceiver& receive);
-// What opening path ends on when memory runs out on the way: an EFOpenError that says so.
-EFOpenError OutOfMemoryOpening(const AnsiString& path);
+// Reads the whole contents of a regular file straight into memory the caller provides:
+// load(size, fill) is called once and calls fill(out) once, out having room for size bytes;
+// what load throws passes on. EFOpenError "Cannot open file %s" otherwise. read, when given,
+// receives the identity of the file the bytes came from. A file larger than the editor can
+// hold, or one that does not know its size and reads on beyond that, is refused (EFOpenError
+// "Sorry, Tarvik cannot open file: %s" and why) without reading it whole, and so is one that
+// memory cannot hold.
+using FileLoader = std::function<void(std::size_t size, const std::function<void(char* out)>& fill)>;
+void LoadWholeFile(const AnsiString& path, const FileLoader& load, FileIdentity* read = nullptr);
 
 // Replaces the file's contents with bytes, or leaves the file as it was, and gives the identity
 // of the file written. The bytes go to a temporary file beside it, which takes the file's place

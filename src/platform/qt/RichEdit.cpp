@@ -13,10 +13,15 @@
 
 FileIdentity TRichEditLines::LoadFromFile(const AnsiString& path)
 {
+    FileIdentity read;
     // The file is read into the document's own buffer: the only copy of it.
-    return ReadWholeFileInto(path, [&](size_t size, const FileFill& fill) {
-        WidgetOf(edit_)->Document().LoadFrom(text::Position(size), fill);
-    });
+    LoadWholeFile(
+        path,
+        [&](std::size_t size, const std::function<void(char*)>& fill) {
+            WidgetOf(edit_)->Document().LoadFrom(text::Position(size), fill);
+        },
+        &read);
+    return read;
 }
 
 FileIdentity TRichEditLines::SaveToFile(const AnsiString& path, const FileAtPath* expected)
