@@ -6,10 +6,12 @@
 #include "testsupport/ScriptedModal.h"
 #include "testsupport/Widgets.h"
 
+#include <QAbstractScrollArea>
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QMainWindow>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -268,6 +270,44 @@ private slots:
         }
         QCOMPARE(w->Editor->SelStart(), selStart);
         QCOMPARE(w->Editor->SelLength(), selLength);
+    }
+
+    void scrollBarsOnlyWhileNeeded_data()
+    {
+        QTest::addColumn<int>("lineLength");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<bool>("horizontal");
+        QTest::addColumn<bool>("vertical");
+        QTest::newRow("a short text") << 10 << 3 << false << false << false;
+        QTest::newRow("a long line") << 500 << 3 << false << true << false;
+        QTest::newRow("many lines") << 10 << 500 << false << false << true;
+        QTest::newRow("both") << 500 << 500 << false << true << true;
+        QTest::newRow("wrapped, a long line takes lines, not width") << 5000 << 1 << true << false << true;
+        QTest::newRow("wrapped, a short text") << 10 << 3 << true << false << false;
+    }
+
+    void scrollBarsOnlyWhileNeeded()
+    {
+        QFETCH(int, lineLength);
+        QFETCH(int, lines);
+        QFETCH(bool, wrap);
+        QFETCH(bool, horizontal);
+        QFETCH(bool, vertical);
+        frmMain->MenuNewClick(nullptr);
+        auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+        widgets::WindowOf(*w)->resize(500, 400);
+        if (wrap)
+            w->MenuWordWrapClick(nullptr);
+        std::string text;
+        for (int i = 0; i < lines; ++i)
+            text += std::string(size_t(lineLength), 'x') + "\r\n";
+        widgets::SetText(*w->Editor, text);
+        QCoreApplication::processEvents();
+        auto* area = qobject_cast<QAbstractScrollArea*>(widgets::EditorOf(*w->Editor));
+        QVERIFY(area);
+        QCOMPARE(area->horizontalScrollBar()->isVisible(), horizontal);
+        QCOMPARE(area->verticalScrollBar()->isVisible(), vertical);
     }
 
     // Expected: the selection is left as it was, as the keys the menu owns are the menu's.
