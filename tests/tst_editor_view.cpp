@@ -219,7 +219,7 @@ private slots:
     void mouse_data()
     {
         // Offsets into "one two three\nfour": a click at each, as a user makes them.
-        QTest::addColumn<QString>("events"); // click N, shift N, double N, drag N-M
+        QTest::addColumn<QString>("events"); // click N, shift N, double N, drag N-M, words N-M
         QTest::addColumn<int>("selStart");
         QTest::addColumn<int>("selLength");
         QTest::newRow("a click places the caret") << "click 5" << 5 << 0;
@@ -228,6 +228,8 @@ private slots:
         QTest::newRow("Shift+click before the caret") << "click 9 shift 4" << 4 << 5;
         QTest::newRow("a double click selects a word") << "double 5" << 4 << 3;
         QTest::newRow("a drag selects") << "drag 2-10" << 2 << 8;
+        QTest::newRow("a double click held and dragged takes whole words") << "words 5-9" << 4 << 9;
+        QTest::newRow("and dragged back") << "words 9-1" << 0 << 13;
         QTest::newRow("a drag over the line break") << "drag 10-16" << 10 << 6;
         QTest::newRow("a click in the selection places the caret") << "drag 2-10 click 6" << 6 << 0;
     }
@@ -260,12 +262,20 @@ private slots:
             } else if (what == "double") {
                 QTest::mouseDClick(surface, Qt::LeftButton, {}, at(e[i + 1].toInt()));
             } else {
+                // drag: pressed at the first, released at the second; words: the second press
+                // of a double click held down.
                 const QStringList ends = e[i + 1].split('-');
-                QTest::mousePress(surface, Qt::LeftButton, {}, at(ends[0].toInt()));
-                QMouseEvent move(QEvent::MouseMove, at(ends[1].toInt()), surface->mapToGlobal(at(ends[1].toInt())),
-                                 Qt::NoButton, Qt::LeftButton, {});
+                const QPoint from = at(ends[0].toInt()), to = at(ends[1].toInt());
+                QTest::mousePress(surface, Qt::LeftButton, {}, from);
+                if (what == "words") {
+                    QTest::mouseRelease(surface, Qt::LeftButton, {}, from);
+                    QMouseEvent twice(QEvent::MouseButtonDblClick, from, surface->mapToGlobal(from), Qt::LeftButton,
+                                      Qt::LeftButton, {});
+                    QApplication::sendEvent(surface, &twice);
+                }
+                QMouseEvent move(QEvent::MouseMove, to, surface->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
                 QApplication::sendEvent(surface, &move);
-                QTest::mouseRelease(surface, Qt::LeftButton, {}, at(ends[1].toInt()));
+                QTest::mouseRelease(surface, Qt::LeftButton, {}, to);
             }
         }
         QCOMPARE(w->Editor->SelStart(), selStart);

@@ -988,29 +988,32 @@ void EditorView::mousePressEvent(QMouseEvent* event)
     }
 }
 
-void EditorView::mouseDoubleClickEvent(QMouseEvent* event)
+EditorView::Word EditorView::WordAt(Position pos) const
 {
-    if (event->button() != Qt::LeftButton)
-        return mousePressEvent(event);
-    Position pos = PositionAt(event->position());
     const Position line = document_.LineOf(pos);
     const Position lineStart = document_.LineStart(line);
     const Position lineEnd = document_.LineEnd(line);
     if (pos == lineEnd && pos > lineStart)
         --pos;
-    Position start = pos, end = pos;
+    Word word{pos, pos};
     if (pos < lineEnd) {
         const ByteClass run = ClassOf(static_cast<unsigned char>(document_.At(pos)));
-        while (start > lineStart && ClassOf(static_cast<unsigned char>(document_.At(start - 1))) == run)
-            --start;
-        while (end < lineEnd && ClassOf(static_cast<unsigned char>(document_.At(end))) == run)
-            ++end;
+        while (word.start > lineStart && ClassOf(static_cast<unsigned char>(document_.At(word.start - 1))) == run)
+            --word.start;
+        while (word.end < lineEnd && ClassOf(static_cast<unsigned char>(document_.At(word.end))) == run)
+            ++word.end;
     }
-    wordAnchorStart_ = start;
-    wordAnchorEnd_ = end;
+    return word;
+}
+
+void EditorView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return mousePressEvent(event);
+    pressedWord_ = WordAt(PositionAt(event->position()));
     press_ = Press::Words;
     goalX_ = -1;
-    Select(start, end);
+    Select(pressedWord_.start, pressedWord_.end);
     EnsureCaretVisible();
 }
 
@@ -1045,10 +1048,11 @@ void EditorView::mouseMoveEvent(QMouseEvent* event)
     const Position pos = PositionAt(event->position());
     if (press_ == Press::Words) {
         // Whole words on from the word first clicked.
-        if (pos < wordAnchorStart_)
-            Select(wordAnchorEnd_, WordLeftOf(RightOf(pos)));
+        const Word word = WordAt(pos);
+        if (word.start < pressedWord_.start)
+            Select(pressedWord_.end, word.start);
         else
-            Select(wordAnchorStart_, std::max(wordAnchorEnd_, pos));
+            Select(pressedWord_.start, std::max(pressedWord_.end, word.end));
         EnsureCaretVisible();
     } else {
         MoveCaret(pos, true);

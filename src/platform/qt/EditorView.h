@@ -105,6 +105,12 @@ private:
     Position RightOf(Position pos) const;
     Position WordLeftOf(Position pos) const;
     Position WordRightOf(Position pos) const;
+    // The run of one kind of byte (a word, blanks, signs) at pos, within its line.
+    struct Word {
+        Position start = 0;
+        Position end = 0;
+    };
+    Word WordAt(Position pos) const;
     Position LineHome(Position pos) const;
     Position LineEndOf(Position pos) const;
     Position VerticalMove(Position pos, Position screenLines);
@@ -165,8 +171,7 @@ private:
     enum class Press { None, Selecting, Words, MaybeDrag };
     Press press_ = Press::None;
     QPoint pressPoint_;
-    Position wordAnchorStart_ = 0;
-    Position wordAnchorEnd_ = 0;
+    Word pressedWord_;
     QBasicTimer autoScroll_;
     QPoint lastMouse_;
     Position dropCaret_ = -1;
