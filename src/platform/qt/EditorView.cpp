@@ -291,7 +291,7 @@ void EditorView::SetWrapping(bool wrap)
     if (wrap) {
         // The view hears of each edit after the wrap index, so that it reads the new counts.
         document_.RemoveObserver(this);
-        wrap_ = std::make_unique<text::WrapIndex>(document_, TextColumns(), columns_.Metrics());
+        Rewrap();
         document_.AddObserver(this);
     } else {
         wrap_.reset();
@@ -306,7 +306,7 @@ void EditorView::SetIndent(qreal pixels)
 {
     indent_ = pixels;
     if (wrap_)
-        wrap_->SetWidth(TextColumns());
+        Rewrap();
     UpdateScrollBars();
     viewport()->update();
 }
@@ -323,9 +323,26 @@ TAlignment EditorView::AlignmentAt(Position pos) const
     return static_cast<TAlignment>(alignments_.At(document_.LineOf(pos)));
 }
 
-int EditorView::TextColumns() const
+int EditorView::TextColumns(int viewportWidth) const
 {
-    return std::max(1, int(std::floor((viewport()->width() - 2 * indent_) / charWidth_)));
+    return std::max(1, int(std::floor((viewportWidth - 2 * indent_) / charWidth_)));
+}
+
+void EditorView::Rewrap()
+{
+    // A vertical scroll bar that the count brings narrows the viewport, and everything would be
+    // counted again: the count is made for the narrower width at once, and made again for the
+    // full one only when the bar stays away (for a text that short, in no time).
+    const bool barMayCome = verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && !verticalScrollBar()->isVisible();
+    const int width = viewport()->width();
+    const int columns = TextColumns(barMayCome ? width - verticalScrollBar()->sizeHint().width() : width);
+    if (!wrap_)
+        wrap_ = std::make_unique<text::WrapIndex>(document_, columns, columns_.Metrics());
+    else if (wrap_->Width() != columns)
+        wrap_->SetWidth(columns);
+    if (barMayCome && wrap_->ScreenLineCount() <= VisibleLines())
+        wrap_->SetWidth(TextColumns(width));
+    wrappedAtWidth_ = width;
 }
 
 EditorView::Position EditorView::ScreenLineCount() const
@@ -493,9 +510,9 @@ void EditorView::EnsureCaretVisible()
 void EditorView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    if (wrap_ && wrap_->Width() != TextColumns()) {
+    if (wrap_ && wrappedAtWidth_ != viewport()->width()) {
         const Position top = ScreenLineStart(FirstVisibleLine());
-        wrap_->SetWidth(TextColumns());
+        Rewrap();
         UpdateScrollBars();
         verticalScrollBar()->setValue(int(ScreenLineOf(top)));
     } else {
@@ -1089,7 +1106,7 @@ void EditorView::changeEvent(QEvent* event)
     if (event->type() == QEvent::FontChange) {
         SetupFont();
         if (wrap_)
-            wrap_->SetWidth(TextColumns());
+            Rewrap();
         UpdateScrollBars();
         viewport()->update();
     }

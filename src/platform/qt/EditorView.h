@@ -120,7 +120,9 @@ private:
 
     // Geometry of the fixed-pitch layout.
     void SetupFont();
-    int TextColumns() const;
+    int TextColumns(int viewportWidth) const;
+    // Counts the screen lines anew at the viewport's width; makes the wrap index if need be.
+    void Rewrap();
     Position VisibleLines() const;
     Position FirstVisibleLine() const;
     qreal LineY(Position screenLine) const;
@@ -144,6 +146,7 @@ private:
     text::LineColumns columns_{document_};
     text::LineTags alignments_{document_};
     std::unique_ptr<text::WrapIndex> wrap_;
+    int wrappedAtWidth_ = 0;
 
     Position anchor_ = 0;
     Position caret_ = 0;
