@@ -231,6 +231,8 @@ void TestAccessibility::editorReadsALongLineInPieces()
     QCOMPARE(a->textAtOffset(5000, QAccessible::WordBoundary, &from, &to), QString(4096, 'a'));
     QCOMPARE(QPair(from, to), QPair(4096, 8192));
     QCOMPARE(a->textAtOffset(10003, QAccessible::LineBoundary, &from, &to), QString("next"));
+    QCOMPARE(a->textAtOffset(0, QAccessible::LineBoundary, &from, &to).size(), 4096);
+    QCOMPARE(QPair(from, to), QPair(0, 4096));
 }
 
 void TestAccessibility::editorCaretSelectionAndExtents()
