@@ -75,7 +75,10 @@ void TApplication::ResetRunState()
     args_.clear();
     mainForm_ = nullptr;
     terminated_ = false;
+    inputSlice_ = kInputSlice;
 }
+
+bool TInputSliceClock::Over() const { return std::chrono::steady_clock::now() - start_ >= Application->InputSlice(); }
 
 AnsiString TApplication::ParamStr(int index) const
 {

@@ -199,6 +199,22 @@ int TRichEdit::GetTextLen() const
 
 AnsiString TRichEdit::GetTextBuf() const { return codec::TextToCrLf(WidgetOf(*this)->document()->toRawText()); }
 
+AnsiString TRichEdit::GetTextRange(int from, int to) const
+{
+    const EditorWidget* editor = WidgetOf(*this);
+    if (to <= from)
+        return {};
+    // Whole line breaks are read, then the bytes cut out: either end may fall between CR and LF.
+    QTextCursor cursor(editor->document());
+    const int start = editor->FromCrLf(from);
+    int end = editor->FromCrLf(to);
+    if (editor->ToCrLf(end) < to)
+        ++end;
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    return codec::TextToCrLf(cursor.selectedText()).substr(size_t(from - editor->ToCrLf(start)), size_t(to - from));
+}
+
 void TRichEdit::SetSelTextBuf(const AnsiString& text)
 {
     QTextCursor cursor = WidgetOf(*this)->textCursor();

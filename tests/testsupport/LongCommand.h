@@ -1,0 +1,53 @@
+#pragma once
+// What tests of a long command that lets input through (Replace All) share: a text for it, and
+// a way to act at the moment the test chooses while it runs. With the application's input
+// slice at zero the command lets input through at every check, so the test, not the machine's
+// speed, decides when its input comes.
+#include "platform/RichEdit.h"
+
+#include <QTimer>
+
+#include <functional>
+#include <string>
+
+// Lines of 79 a's: every byte but the line breaks a match of "a".
+inline std::string LinesOfA(int lines)
+{
+    std::string text;
+    for (int i = 0; i < lines; ++i)
+        text += std::string(79, 'a') + "\r\n";
+    return text;
+}
+
+// Whether the editor's text has changed since this was made: the command has written.
+inline std::function<bool()> TextChanged(const TRichEdit& edit)
+{
+    return [&edit, revision = edit.Revision()] { return edit.Revision() != revision; };
+}
+
+// Acts the first time the program lets input through once ready() holds, and never again.
+class WhenLetThrough {
+public:
+    WhenLetThrough(std::function<bool()> ready, std::function<void()> act)
+        : ready_(std::move(ready)),
+          act_(std::move(act))
+    {
+        // A timer of no interval runs once each time the program handles its pending input.
+        timer_.setInterval(0);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (!ready_())
+                return;
+            timer_.stop();
+            done_ = true;
+            act_();
+        });
+        timer_.start();
+    }
+    bool Done() const { return done_; }
+
+private:
+    std::function<bool()> ready_;
+    std::function<void()> act_;
+    QTimer timer_;
+    bool done_ = false;
+};
