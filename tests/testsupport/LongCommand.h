@@ -32,7 +32,8 @@ public:
         : ready_(std::move(ready)),
           act_(std::move(act))
     {
-        // A timer of no interval runs once each time the program handles its pending input.
+        // A timer of no interval runs once each time the program handles its pending input:
+        // outside an event loop, processing events runs every due timer.
         timer_.setInterval(0);
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             if (!ready_())
