@@ -267,7 +267,7 @@ private slots:
     // Replace All in many pieces, input let through between every two, nothing done meanwhile.
     void replaceAllInPiecesIsReplaceAll()
     {
-        Application->SetInputSlice(0ns);
+        LetInputThroughAtEveryCheck();
         TfrmEdit* w = Open(kManyMatches);
         Setup(w->ReplaceDialog, "aa", false);
         w->ReplaceDialog->SetReplaceText("b");
@@ -283,7 +283,7 @@ private slots:
 
     void closingTheDialogStopsReplaceAll()
     {
-        Application->SetInputSlice(0ns);
+        LetInputThroughAtEveryCheck();
         const std::string text = kManyMatches;
         TfrmEdit* w = Open(text);
         Setup(w->ReplaceDialog, "a", false);
@@ -304,7 +304,7 @@ private slots:
     // Before a match is replaced the whole text is read, and that too lets input through.
     void closingTheDialogWhileReadingStopsReplaceAll()
     {
-        Application->SetInputSlice(0ns);
+        LetInputThroughAtEveryCheck();
         TfrmEdit* w = Open(kManyMatches);
         w->Editor->SetSelStart(7);
         Setup(w->ReplaceDialog, "a", false);
@@ -327,7 +327,7 @@ private slots:
     // As the program runs: a slice of 50 ms, and a text that takes many slices here.
     void theProgramsSliceLetsInputThrough()
     {
-        const std::chrono::nanoseconds slice = Application->InputSlice();
+        const std::chrono::nanoseconds slice = TInputSliceClock::kSlice;
         QCOMPARE(slice, std::chrono::nanoseconds(50ms));
         // How long Replace All takes over a sample when it never lets input through: the
         // fastest of three, so that a busy moment does not make the text too short.
@@ -335,7 +335,7 @@ private slots:
         TfrmEdit* w = Open(sample);
         Setup(w->ReplaceDialog, "a", false);
         w->ReplaceDialog->SetReplaceText("b");
-        Application->SetInputSlice(std::chrono::hours(1));
+        NeverLetInputThrough();
         std::chrono::nanoseconds fastest = std::chrono::hours(1);
         for (int run = 0; run < 3; ++run) {
             widgets::SetText(*w->Editor, sample);
@@ -353,7 +353,7 @@ private slots:
             text += sample;
         widgets::SetText(*w->Editor, text);
         w->Editor->SetSelStart(0);
-        Application->SetInputSlice(slice);
+        YieldClock::Set({});
         WhenLetThrough meanwhile([] { return true; }, [w] { w->ReplaceDialog->CloseDialog(); });
         w->ReplaceDialog->Press("ReplaceAll");
         QVERIFY2(meanwhile.Done(), "Replace All was over before it let input through");
@@ -363,7 +363,7 @@ private slots:
 
     void replaceAllPressedAgainMeanwhileDoesNothing()
     {
-        Application->SetInputSlice(0ns);
+        LetInputThroughAtEveryCheck();
         const std::string text = kManyMatches;
         TfrmEdit* w = Open(text);
         Setup(w->ReplaceDialog, "a", false);
@@ -379,7 +379,7 @@ private slots:
 
     void closingTheWindowStopsReplaceAll()
     {
-        Application->SetInputSlice(0ns);
+        LetInputThroughAtEveryCheck();
         TfrmEdit* w = Open(kManyMatches);
         Setup(w->ReplaceDialog, "a", false);
         w->ReplaceDialog->SetReplaceText("b");
@@ -403,7 +403,7 @@ private slots:
     void typingMeanwhileIsKept()
     {
         QFETCH(bool, reading);
-        Application->SetInputSlice(0ns);
+        LetInputThroughAtEveryCheck();
         TfrmEdit* w = Open(kManyMatches);
         Setup(w->ReplaceDialog, "a", false);
         w->ReplaceDialog->SetReplaceText("b");

@@ -407,7 +407,7 @@ private slots:
 
         // Input is let through between every two pieces of Replace All; it comes once the
         // first replacements have been made.
-        Application->SetInputSlice(std::chrono::nanoseconds(0));
+        LetInputThroughAtEveryCheck();
         frmMain->MenuNewClick(nullptr);
         auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
         widgets::SetText(*w->Editor, LinesOfA(4'000));

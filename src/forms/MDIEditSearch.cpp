@@ -4,6 +4,7 @@
 #include "forms/MDIFrame.h"
 #include "modules/SearchText.h"
 #include "platform/Application.h"
+#include "platform/YieldClock.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,7 +1,6 @@
 #pragma once
 #include "platform/Types.h"
 
-#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -30,11 +29,6 @@ public:
     // Shows the main form, then dispatches events until it has closed.
     void Run();
     void ProcessMessages();
-    // A long command (Replace All) lets pending input through at least once a slice: 50 ms.
-    // Tests set their own, so that they and not the machine's speed decide when input comes;
-    // zero lets it through at every check. ResetRunState sets it back.
-    std::chrono::nanoseconds InputSlice() const { return inputSlice_; }
-    void SetInputSlice(std::chrono::nanoseconds slice) { inputSlice_ = slice; }
     void Terminate();
     bool Terminated() const { return terminated_; }
 
@@ -58,23 +52,9 @@ private:
     std::vector<AnsiString> args_;
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
-    static constexpr std::chrono::nanoseconds kInputSlice = std::chrono::milliseconds(50);
-    std::chrono::nanoseconds inputSlice_ = kInputSlice;
 };
 
 extern TApplication* Application;
-
-// The clock of a long command: it tells when the application's input slice is over.
-class TInputSliceClock {
-public:
-    TInputSliceClock() { Restart(); }
-    bool Over() const;
-    // A new slice begins: after the input has been let through.
-    void Restart() { start_ = std::chrono::steady_clock::now(); }
-
-private:
-    std::chrono::steady_clock::time_point start_;
-};
 
 class TScreen {
 public:

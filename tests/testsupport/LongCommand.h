@@ -1,14 +1,27 @@
 #pragma once
-// What tests of a long command that lets input through (Replace All) share: a text for it, and
-// a way to act at the moment the test chooses while it runs. With the application's input
-// slice at zero the command lets input through at every check, so the test, not the machine's
-// speed, decides when its input comes.
+// What tests of a long command that lets input through (Replace All) share: a text for it, its
+// clock set so that it lets input through at every check, and a way to act at the moment the
+// test chooses while it runs. So the test, not the machine's speed, decides when input comes.
 #include "platform/RichEdit.h"
+#include "platform/YieldClock.h"
 
 #include <QTimer>
 
+#include <chrono>
 #include <functional>
 #include <string>
+
+// Each reading of the clock finds the slice over. The run state's reset sets the clock back.
+inline void LetInputThroughAtEveryCheck()
+{
+    YieldClock::Set([t = YieldClock::time_point()]() mutable { return t += std::chrono::hours(1); });
+}
+
+// The clock stands still: no slice is ever over.
+inline void NeverLetInputThrough()
+{
+    YieldClock::Set([] { return YieldClock::time_point(); });
+}
 
 // Lines of 79 a's: every byte but the line breaks a match of "a".
 inline std::string LinesOfA(int lines)

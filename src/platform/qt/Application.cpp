@@ -2,6 +2,7 @@
 
 #include "platform/Forms.h"
 #include "platform/Modal.h"
+#include "platform/YieldClock.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -75,10 +76,9 @@ void TApplication::ResetRunState()
     args_.clear();
     mainForm_ = nullptr;
     terminated_ = false;
-    inputSlice_ = kInputSlice;
+    // A clock that a test set goes with it.
+    YieldClock::Set({});
 }
-
-bool TInputSliceClock::Over() const { return std::chrono::steady_clock::now() - start_ >= Application->InputSlice(); }
 
 AnsiString TApplication::ParamStr(int index) const
 {
