@@ -7,6 +7,7 @@
 # Usage: x11_file_names.sh /path/to/tarvik    (TARVIK_DRAG_SOURCE: the drag source program;
 # exit 77: skipped)
 set -u
+# shellcheck disable=SC2154  # frame and log are set by x11_lib.sh
 
 tarvik=${1:?usage: $0 /path/to/tarvik}
 here=$(cd "$(dirname "$0")" && pwd)
@@ -79,34 +80,35 @@ mark_and_check "$utf8" "$latin1" 'UTF-8 name' 'Latin-1 name'
 e2e_ok "tarvik caf\\xC3\\xA9.txt opened and saved that file, not caf\\xE9.txt"
 
 # --- b. dropped from another program ----------------------------------------------------
-# Drags the URI $1 from the drag source's window onto the middle of the frame and drops it
-# there once the frame has said it takes it.
+# The pointer a step nearer the middle of the frame, holding the drag, unless the frame has
+# already said that it takes it.
+drag_x=900
+drag_y=700
+drag_step() {
+    grep -q '^over: copy' "$drag_out" && return 0
+    [ "$drag_x" -gt 400 ] && drag_x=$((drag_x - 50))
+    [ "$drag_y" -gt 300 ] && drag_y=$((drag_y - 40))
+    xdotool mousemove "$drag_x" "$drag_y"
+    return 1
+}
+
+drag_dropped() { grep -q '^drop:' "$drag_out"; }
+
+# Drags the URI $1 from the drag source's window onto the frame and drops it there once the
+# frame has said it takes it.
 drag_to_frame() {
-    local uri=$1 out="$work/drag.out"
-    : >"$out"
-    "$drag_source" "$uri" 850 650 >"$out" 2>>"$log" &
+    drag_out="$work/drag.out"
+    : >"$drag_out"
+    "$drag_source" "$1" 850 650 >"$drag_out" 2>>"$log" &
     source_pid=$!
-    e2e_wait_window '^drag source$'
-    xdotool mousemove 900 700 mousedown 1
-    local x=900 y=700 taken=
-    for _ in $(seq 1 200); do
-        # Moving on over the frame until it answers that it takes the drop.
-        if grep -q '^over: copy' "$out"; then
-            taken=1
-            break
-        fi
-        [ "$x" -gt 400 ] && x=$((x - 50))
-        [ "$y" -gt 300 ] && y=$((y - 40))
-        xdotool mousemove "$x" "$y"
-        sleep 0.1
-    done
-    [ -n "$taken" ] || e2e_fail "the frame never took the drag"
+    e2e_wait_window '^drag source$' "the drag source"
+    drag_x=900
+    drag_y=700
+    xdotool mousemove "$drag_x" "$drag_y" mousedown 1
+    e2e_until "the frame to take the drag" drag_step
     xdotool mouseup 1
-    for _ in $(seq 1 200); do
-        grep -q '^drop:' "$out" && break
-        sleep 0.1
-    done
-    grep -q '^drop: copied' "$out" || e2e_fail "the drop was not taken: $(cat "$out")"
+    e2e_until "the drop to end" drag_dropped
+    grep -q '^drop: copied' "$drag_out" || e2e_fail "the drop was not taken: $(cat "$drag_out")"
 }
 
 # The drag source ends once the document is open: the frame reads the names from it.
