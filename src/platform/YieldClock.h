@@ -14,13 +14,15 @@ struct YieldClock {
     static void Set(std::function<time_point()> clock);
 };
 
-// The slices of a long command: it lets input through at least once a slice.
+// The slices of a long command: it lets input through at least once a slice. It looks at the
+// clock between two steps of its work, so it is told that a slice is over half way through:
+// the step after the look still ends within it.
 class TInputSliceClock {
 public:
     static constexpr auto kSlice = std::chrono::milliseconds(50);
 
     TInputSliceClock() { Restart(); }
-    bool Over() const { return YieldClock::now() - start_ >= kSlice; }
+    bool Over() const { return YieldClock::now() - start_ >= kSlice / 2; }
     // A new slice begins: after the input has been let through.
     void Restart() { start_ = YieldClock::now(); }
 
