@@ -17,6 +17,15 @@ e2e_need() {
     done
 }
 
+# Makes tarvik the absolute path of the program to test, or fails.
+e2e_program() {
+    if [ ! -x "$tarvik" ]; then
+        echo "FAIL: $tarvik is not an executable"
+        exit 1
+    fi
+    tarvik=$(cd "$(dirname "$tarvik")" && pwd)/$(basename "$tarvik")
+}
+
 e2e_patience=60
 xvfb_pid=
 tarvik_pid=
