@@ -2,8 +2,8 @@
 // The one way tests and the benchmark reach the Qt widgets behind the program's forms: the
 // windows they look at, what they send keys and mouse events to, and the few facts about the
 // editor that only its widget knows. Nothing else outside the platform layer names the editor's
-// Qt classes or the layer's internal headers, so another editor view needs a new Widgets.cpp
-// and nothing more.
+// Qt classes or the layer's internal headers (but tests/qt, which tests those pieces themselves;
+// doorway_check keeps it so), so another editor view needs a new Widgets.cpp and nothing more.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -55,7 +55,19 @@ struct LineInParagraph {
 };
 LineInParagraph ScreenLineAt(const TRichEdit& edit, int position);
 
+// The screen lines in view: the first, counted from 0 over the whole text, and how many whole
+// lines the view has room for.
+struct ShownLines {
+    int first = 0;
+    int room = 0;
+};
+ShownLines ShownLinesOf(const TRichEdit& edit);
+
 // Decodes a file's bytes as loading does, into the editor's own text; the number of characters.
 size_t DecodeAsLoading(std::string_view bytes);
+
+// From now on the program prints into this PDF file, on A4 pages, as if the print dialog had
+// chosen it.
+void PrintInto(const std::string& pdfPath);
 
 } // namespace widgets
