@@ -5,6 +5,7 @@
 #include "forms/MDIFrame.h"
 #include "testsupport/Program.h"
 #include "testsupport/ScriptedModal.h"
+#include "testsupport/Texts.h"
 #include "testsupport/Widgets.h"
 
 #include <QApplication>
@@ -116,7 +117,7 @@ class TestFileNames : public QObject {
     QByteArray root;
 
     QByteArray T(const QByteArray& rest) const { return root + rest; }
-    TfrmEdit* Active() const { return static_cast<TfrmEdit*>(frmMain->ActiveMDIChild()); }
+    TfrmEdit* Active() const { return frmMain->ActiveDocument(); }
 
 private slots:
     void init()
@@ -158,9 +159,10 @@ private slots:
                                kUnshown + ".txt, d" + kUnshown + "j" + kUnshown + ", na\u00EFve" + kUnshown +
                                ".txt. Type one as it stands here to choose it.";
         // Expected: the same file, after the question. Buggy: a new file caf\xEF\xBF\xBD.txt.
-        QTest::newRow("proposed name kept") << QByteArray("/caf\xE9.txt") << ""
-                                            << "caf" + kUnshown + ".txt" << notice << QByteArray("/caf\xE9.txt")
-                                            << QByteArrayList{"OK to overwrite <T>" + QByteArray("/caf\xE9.txt")};
+        QTest::newRow("proposed name kept")
+            << QByteArray("/caf\xE9.txt") << ""
+            << "caf" + kUnshown + ".txt" << notice << QByteArray("/caf\xE9.txt")
+            << QByteArrayList{QByteArray::fromStdString(texts::OverwriteQuestion("<T>")) + "/caf\xE9.txt"};
         QTest::newRow("a name of its own typed")
             << QByteArray("/caf\xE9.txt") << "new.txt"
             << "caf" + kUnshown + ".txt" << notice << QByteArray("/new.txt") << QByteArrayList{};
@@ -168,17 +170,15 @@ private slots:
         QTest::newRow("a shown name of two files typed")
             << QByteArray("/plain.txt") << "caf" + kUnshown + ".txt"
             << "plain.txt" << notice << QByteArray()
-            << QByteArrayList{"Cannot tell which file <T>" + QByteArray("/caf\xEF\xBF\xBD.txt") +
-                              " is: \xEF\xBF\xBD stands for a part of a name that cannot be shown, and no file or "
-                              "more than one is shown so."};
+            << QByteArrayList{QByteArray::fromStdString(texts::CannotTellWhichFile("<T>/caf\xEF\xBF\xBD.txt"))};
         QTest::newRow("the shown name of one file typed")
             << QByteArray("/plain.txt") << "na\u00EFve" + kUnshown + ".txt"
             << "plain.txt" << notice << QByteArray("/na\xC3\xAFve\xFF.txt")
-            << QByteArrayList{"OK to overwrite <T>" + QByteArray("/na\xC3\xAFve\xFF.txt")};
+            << QByteArrayList{QByteArray::fromStdString(texts::OverwriteQuestion("<T>")) + "/na\xC3\xAFve\xFF.txt"};
         QTest::newRow("proposed name in a folder the dialog cannot show")
             << QByteArray("/d\xE9j\xE0/x.txt") << ""
             << "d" + kUnshown + "j" + kUnshown + "/x.txt" << notice << QByteArray("/d\xE9j\xE0/x.txt")
-            << QByteArrayList{"OK to overwrite <T>" + QByteArray("/d\xE9j\xE0/x.txt")};
+            << QByteArrayList{QByteArray::fromStdString(texts::OverwriteQuestion("<T>")) + "/d\xE9j\xE0/x.txt"};
     }
     void saveAs()
     {

@@ -167,27 +167,22 @@ private slots:
         QCOMPARE(window->Editor->GetTextLen(), 0);
     }
 
-    void fileThatShrinksIsNotTakenShort()
+    void fileThatShrinksIsReadAsItIsNow()
     {
-        // Another program cuts the file between the look at its size and the reading.
+        // Another program cuts the file between the look at its size and the reading: what is
+        // taken is the file as it is now, never the old size with the end missing.
         const QString path = dir.filePath("shrinks.txt");
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write("abcdef") == 6);
         file.close();
         std::string taken = "nothing";
-        std::string error;
-        try {
-            ReadWholeFileInto(path.toStdString(), [&](size_t size, const FileFill& fill) {
-                QCOMPARE(::truncate(QFile::encodeName(path).constData(), 3), 0);
-                std::string bytes(size, '\0');
-                fill(bytes.data());
-                taken = bytes;
-            });
-        } catch (const EFOpenError& e) {
-            error = e.what();
-        }
-        QCOMPARE(error, "Cannot open file " + path.toStdString());
-        QCOMPARE(taken, std::string("nothing"));
+        LoadWholeFile(path.toStdString(), [&](size_t size, const std::function<void(char*)>& fill) {
+            QCOMPARE(::truncate(QFile::encodeName(path).constData(), 3), 0);
+            std::string bytes(size, '\0');
+            fill(bytes.data());
+            taken = bytes;
+        });
+        QCOMPARE(taken, std::string("abc"));
     }
 
     void procFileOfUnknownSizeOpens()

@@ -2,10 +2,10 @@
 #include "forms/MDIEdit.h"
 #include "forms/MDIFrame.h"
 #include "platform/Application.h"
-#include "platform/qt/EditorWidget.h"
-#include "platform/qt/Native.h"
+#include "platform/YieldClock.h"
 #include "testsupport/Program.h"
 #include "testsupport/ScriptedModal.h"
+#include "testsupport/Widgets.h"
 
 #include <QTest>
 #include <QTimer>
@@ -13,6 +13,8 @@
 namespace {
 // Enough matches that Replace All lets input through at least once: lines of a's.
 QString ManyMatches() { return QString(QString("a").repeated(79) + "\n").repeated(40'000); }
+// Editor text with its line breaks as LF.
+QString Plain(const std::string& bytes) { return QString::fromLatin1(bytes).replace("\r\n", "\n"); }
 const std::string kFinished = "Tarvik has finished searching your document.";
 const std::string kFinishedReplace = "Tarvik has finished Searching your document.";
 } // namespace
@@ -26,7 +28,7 @@ class TestSearch : public QObject {
     {
         frmMain->MenuNewClick(nullptr);
         auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
-        WidgetOf(*w->Editor)->setPlainText(text);
+        widgets::SetText(*w->Editor, text.toLatin1().toStdString());
         w->Editor->SetSelStart(0);
         return w;
     }
@@ -42,6 +44,12 @@ class TestSearch : public QObject {
     }
 
 private slots:
+    // A second passes at every reading: Replace All lets input through at each of its checks.
+    static void YieldAtEveryCheck()
+    {
+        YieldClock::Set([t = YieldClock::time_point()]() mutable { return t += std::chrono::seconds(1); });
+    }
+
     void init()
     {
         modal = std::make_unique<ScriptedModal>();
@@ -50,6 +58,7 @@ private slots:
 
     void cleanup()
     {
+        YieldClock::Set({});
         EndProgram();
         modal.reset();
     }
@@ -205,7 +214,7 @@ private slots:
                 got << QString::fromStdString(Selection(w));
         }
         QCOMPARE(got.join(' '), results);
-        QCOMPARE(WidgetOf(*w->Editor)->toPlainText(), finalText);
+        QCOMPARE(Plain(w->Editor->GetTextBuf()), finalText);
     }
 
     void editsAfterFindNextAreNotSeen()
@@ -226,43 +235,47 @@ private slots:
         Setup(w->ReplaceDialog, "a", false);
         w->ReplaceDialog->SetReplaceText("xyz");
         w->ReplaceDialog->Press("ReplaceAll");
-        QCOMPARE(WidgetOf(*w->Editor)->toPlainText(), QString("xyz b xyz b xyz"));
+        QCOMPARE(Plain(w->Editor->GetTextBuf()), QString("xyz b xyz b xyz"));
         w->MenUndoClick(nullptr);
-        QCOMPARE(WidgetOf(*w->Editor)->toPlainText(), QString("a b a b a"));
+        QCOMPARE(Plain(w->Editor->GetTextBuf()), QString("a b a b a"));
     }
 
     void closingTheDialogStopsReplaceAll()
     {
+        YieldAtEveryCheck();
         const QString text = ManyMatches();
         TfrmEdit* w = Open(text);
         Setup(w->ReplaceDialog, "a", false);
         w->ReplaceDialog->SetReplaceText("b");
         QTimer::singleShot(0, [w] { w->ReplaceDialog->CloseDialog(); });
         w->ReplaceDialog->Press("ReplaceAll");
-        const QString after = WidgetOf(*w->Editor)->toPlainText();
+        const QString after = Plain(w->Editor->GetTextBuf());
         const int replaced = int(after.indexOf('a'));
         QVERIFY2(replaced > 0 && replaced < text.size(), "stopped part way");
         QCOMPARE(after.mid(replaced), text.mid(replaced));
-        QCOMPARE(WidgetOf(*w->Editor)->textCursor().selectedText(), QString("a"));
-        QCOMPARE(WidgetOf(*w->Editor)->textCursor().selectionStart(), replaced);
+        const std::string buffer = w->Editor->GetTextBuf();
+        QCOMPARE(Plain(buffer.substr(size_t(w->Editor->SelStart()), size_t(w->Editor->SelLength()))), QString("a"));
+        QCOMPARE(int(Plain(buffer.substr(0, size_t(w->Editor->SelStart()))).size()), replaced);
         QVERIFY(modal->Messages.empty());
         QCOMPARE(Screen->Cursor(), crDefault);
     }
 
     void replaceAllPressedAgainMeanwhileDoesNothing()
     {
+        YieldAtEveryCheck();
         const QString text = ManyMatches();
         TfrmEdit* w = Open(text);
         Setup(w->ReplaceDialog, "a", false);
         w->ReplaceDialog->SetReplaceText("b");
         QTimer::singleShot(0, [w] { w->ReplaceDialog->Press("ReplaceAll"); });
         w->ReplaceDialog->Press("ReplaceAll");
-        QCOMPARE(WidgetOf(*w->Editor)->toPlainText(), QString(text).replace('a', 'b'));
+        QCOMPARE(Plain(w->Editor->GetTextBuf()), QString(text).replace('a', 'b'));
         QCOMPARE(modal->Texts(), std::vector<std::string>{kFinishedReplace});
     }
 
     void closingTheWindowStopsReplaceAll()
     {
+        YieldAtEveryCheck();
         TfrmEdit* w = Open(ManyMatches());
         Setup(w->ReplaceDialog, "a", false);
         w->ReplaceDialog->SetReplaceText("b");
@@ -276,6 +289,7 @@ private slots:
 
     void typingMeanwhileIsKept()
     {
+        YieldAtEveryCheck();
         TfrmEdit* w = Open(ManyMatches());
         Setup(w->ReplaceDialog, "a", false);
         w->ReplaceDialog->SetReplaceText("b");
@@ -284,7 +298,7 @@ private slots:
             w->Editor->SetSelTextBuf("typed");
         });
         w->ReplaceDialog->Press("ReplaceAll");
-        const QString after = WidgetOf(*w->Editor)->toPlainText();
+        const QString after = Plain(w->Editor->GetTextBuf());
         QVERIFY(after.startsWith("typed"));
         QVERIFY(!after.contains('a'));
     }

@@ -3,11 +3,10 @@
 #include "forms/MDIEdit.h"
 #include "forms/MDIFrame.h"
 #include "platform/Application.h"
-#include "platform/qt/Codec.h"
-#include "platform/qt/EditorWidget.h"
-#include "platform/qt/Native.h"
+#include "platform/YieldClock.h"
 #include "testsupport/Program.h"
 #include "testsupport/ScriptedModal.h"
+#include "testsupport/Widgets.h"
 
 #include <QTest>
 #include <QTimer>
@@ -227,7 +226,7 @@ class TestSearchModel : public QObject {
     {
         w->FindDialog->CloseDialog();
         w->ReplaceDialog->CloseDialog();
-        WidgetOf(*w->Editor)->setPlainText(codec::FileToText(Bytes(c.text)));
+        widgets::SetText(*w->Editor, Bytes(c.text));
         w->Editor->SetSelStart(0);
         Setup(w->FindDialog, c.find);
         Setup(w->ReplaceDialog, c.replace);
@@ -338,6 +337,12 @@ class TestSearchModel : public QObject {
     }
 
 private slots:
+    // A second passes at every reading: Replace All lets input through at each of its checks.
+    static void YieldAtEveryCheck()
+    {
+        YieldClock::Set([t = YieldClock::time_point()]() mutable { return t += std::chrono::seconds(1); });
+    }
+
     void init()
     {
         modal = std::make_unique<ScriptedModal>();
@@ -346,6 +351,7 @@ private slots:
 
     void cleanup()
     {
+        YieldClock::Set({});
         EndProgram();
         modal.reset();
     }
@@ -410,11 +416,12 @@ private slots:
     // The document window and the frame go away while Replace All lets input through.
     void goneWhileReplaceAllYields()
     {
+        YieldAtEveryCheck();
         QFETCH(QString, how);
 
         frmMain->MenuNewClick(nullptr);
         auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
-        WidgetOf(*w->Editor)->setPlainText(ManyMatches());
+        widgets::SetText(*w->Editor, ManyMatches().toStdString());
         w->Editor->SetSelStart(0);
         Setup(w->ReplaceDialog, {"a", false, false});
         w->ReplaceDialog->SetReplaceText("b");

@@ -4,6 +4,7 @@
 #include "forms/MDIFrame.h"
 #include "modules/SearchText.h"
 #include "platform/Application.h"
+#include "platform/YieldClock.h"
 
 #include <chrono>
 
@@ -120,7 +121,7 @@ void TfrmEdit::ReplaceDialogReplace(TObject*)
 // replacing match after match and searching anew after each.
 bool TfrmEdit::ReplaceAllMatches()
 {
-    using Clock = std::chrono::steady_clock;
+    using Clock = YieldClock;
     const std::weak_ptr<bool> alive = AliveToken();
     ReplaceAllRunning = true;
     Editor->Lines.BeginUpdate();

@@ -86,8 +86,8 @@ public:
     // Replaces the text from one position to another. The replacements made between
     // BeginEditGroup and EndEditGroup are undone as one.
     void ReplaceRange(int from, int to, const AnsiString& text);
-    void BeginEditGroup() { joinEdits_ = false; }
-    void EndEditGroup() { joinEdits_ = false; }
+    void BeginEditGroup();
+    void EndEditGroup();
 
     void SetFocus();
     void Refresh();
@@ -108,5 +108,4 @@ private:
     TForm* form_;
     TEditorHandle* widget_;
     TScrollStyle scrollBars_ = ssBoth;
-    bool joinEdits_ = false;
 };
