@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -109,20 +108,6 @@ bool ReadAll(int fd, std::string& bytes, size_t sizeHint, size_t most = SIZE_MAX
         got += size_t(n);
     }
     bytes.resize(got);
-    return true;
-}
-
-// Exactly size bytes from the start of the file; false when it ends sooner or cannot be read.
-bool ReadExactly(int fd, char* out, size_t size)
-{
-    for (size_t got = 0; got < size;) {
-        const ssize_t n = ::pread(fd, out + got, std::min<size_t>(size - got, 1u << 30), off_t(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        got += size_t(n);
-    }
     return true;
 }
 
@@ -386,7 +371,7 @@ EFOpenError OutOfMemoryOpening(const AnsiString& path)
     return EFOpenError(Format("Sorry, Tarvik cannot open file: %s\nThere is not enough memory to hold it.", path));
 }
 
-FileIdentity ReadWholeFileInto(const AnsiString& path, const FileReceiver& receive)
+std::string ReadWholeFile(const AnsiString& path, FileIdentity* read)
 {
     const auto fail = [&] { return EFOpenError(Format("Cannot open file %s", path)); };
     if (!ValidPath(path))
@@ -398,38 +383,19 @@ FileIdentity ReadWholeFileInto(const AnsiString& path, const FileReceiver& recei
         throw fail();
     if (size_t(info.st_size) > kMaxFileBytes || (info.st_size == 0 && HasBytesBeyond(fd.get(), kMaxFileBytes)))
         throw TooLargeToOpen(path);
+    std::string bytes;
     try {
-        if (info.st_size > 0) {
-            // Straight into the caller's memory, exactly as many bytes as the file said it had.
-            receive(size_t(info.st_size), [&](char* out) {
-                if (!ReadExactly(fd.get(), out, size_t(info.st_size)))
-                    throw fail();
-            });
-        } else {
-            // No size to make room for: read up to one byte more than the editor holds.
-            std::string bytes;
-            if (!ReadAll(fd.get(), bytes, 0, kMaxFileBytes + 1))
-                throw fail();
-            if (bytes.size() > kMaxFileBytes)
-                throw TooLargeToOpen(path);
-            receive(bytes.size(), [&](char* out) { std::memcpy(out, bytes.data(), bytes.size()); });
-        }
+        // One byte more than the editor holds tells a file that grew, or that never said its size.
+        if (!ReadAll(fd.get(), bytes, size_t(info.st_size), kMaxFileBytes + 1))
+            throw fail();
     } catch (const std::bad_alloc&) {
         throw OutOfMemoryOpening(path);
     }
+    if (bytes.size() > kMaxFileBytes)
+        throw TooLargeToOpen(path);
     // Taken before reading: a file another program writes while it is read counts as changed.
-    return IdentityOf(info);
-}
-
-std::string ReadWholeFile(const AnsiString& path, FileIdentity* read)
-{
-    std::string bytes;
-    const FileIdentity identity = ReadWholeFileInto(path, [&](size_t size, const FileFill& fill) {
-        bytes.resize(size);
-        fill(bytes.data());
-    });
     if (read)
-        *read = identity;
+        *read = IdentityOf(info);
     return bytes;
 }
 
