@@ -149,6 +149,8 @@ private slots:
         QFETCH(QString, why);
         if (path.isEmpty())
             path = Sparse(size);
+        else if (!QFile::exists(path))
+            QSKIP("this system has no such file");
         QVERIFY(!path.isEmpty());
 
 #if defined(__SANITIZE_ADDRESS__)
