@@ -4,6 +4,7 @@
 #include "forms/MDIEdit.h"
 #include "forms/MDIFrame.h"
 #include "platform/Application.h"
+#include "platform/TextFile.h"
 #include "testsupport/Program.h"
 #include "testsupport/ScriptedModal.h"
 #include "testsupport/Texts.h"
