@@ -27,11 +27,7 @@ if [ -z "$python" ]; then
     echo "SKIP: no python3 with the AT-SPI bindings (python3-pyatspi) is installed"
     exit 77
 fi
-if [ ! -x "$tarvik" ]; then
-    echo "FAIL: $tarvik is not an executable"
-    exit 1
-fi
-tarvik=$(cd "$(dirname "$tarvik")" && pwd)/$(basename "$tarvik")
+e2e_program
 
 work=$(mktemp -d)
 trap e2e_cleanup EXIT

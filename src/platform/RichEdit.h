@@ -81,6 +81,8 @@ public:
     int GetTextLen() const;
     // The whole text, line breaks as CR LF.
     AnsiString GetTextBuf() const;
+    // GetTextBuf's bytes from one position to another, read without copying the rest.
+    AnsiString GetTextRange(int from, int to) const;
     // Replaces the selection, or inserts at the caret; the caret ends after the text. Undoable.
     void SetSelTextBuf(const AnsiString& text);
     // Replaces the text from one position to another. The replacements made between

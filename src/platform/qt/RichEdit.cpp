@@ -142,6 +142,8 @@ int TRichEdit::GetTextLen() const { return int(WidgetOf(*this)->Document().Lengt
 
 AnsiString TRichEdit::GetTextBuf() const { return WidgetOf(*this)->Document().Text(); }
 
+AnsiString TRichEdit::GetTextRange(int from, int to) const { return WidgetOf(*this)->Document().Range(from, to); }
+
 void TRichEdit::SetSelTextBuf(const AnsiString& text) { WidgetOf(*this)->ReplaceSelection(text); }
 
 void TRichEdit::ReplaceRange(int from, int to, const AnsiString& text)
