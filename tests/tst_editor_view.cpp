@@ -282,6 +282,41 @@ private slots:
         QCOMPARE(w->Editor->SelLength(), selLength);
     }
 
+    // While wrapping, Home, End, Up and Down go by screen lines; End stops before the blank
+    // that ends a wrapped line, so that the caret stays on it.
+    void keysOnWrappedLines()
+    {
+        frmMain->MenuNewClick(nullptr);
+        auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+        widgets::WindowOf(*w)->resize(300, 300);
+        w->MenuWordWrapClick(nullptr);
+        std::string paragraph;
+        for (int i = 0; i < 40; ++i)
+            paragraph += "word" + std::to_string(i % 10) + " ";
+        widgets::SetText(*w->Editor, paragraph + "\r\nnext");
+        QCoreApplication::processEvents();
+        TRichEdit& edit = *w->Editor;
+        const int second = edit.LineIndex(1), third = edit.LineIndex(2);
+        QVERIFY2(second > 0 && third > second && edit.LineFromChar(int(paragraph.size())) > 2, "the paragraph wraps");
+        QCOMPARE(paragraph[size_t(second - 1)], ' ');
+        QWidget* editor = widgets::EditorOf(edit);
+        edit.SetSelStart(0);
+        QTest::keyClick(editor, Qt::Key_End);
+        QCOMPARE(edit.SelStart(), second - 1);
+        QCOMPARE(edit.LineFromChar(-1), 0);
+        QTest::keyClick(editor, Qt::Key_Home);
+        QCOMPARE(edit.SelStart(), 0);
+        QTest::keyClick(editor, Qt::Key_Right);
+        QTest::keyClick(editor, Qt::Key_Down);
+        QCOMPARE(edit.SelStart(), second + 1);
+        QTest::keyClick(editor, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(edit.SelStart(), second + 1);
+        QCOMPARE(edit.SelLength(), third - second);
+        QTest::keyClick(editor, Qt::Key_Home);
+        QCOMPARE(edit.SelStart(), third);
+        QCOMPARE(edit.LineFromChar(-1), 2);
+    }
+
     void scrollBarsOnlyWhileNeeded_data()
     {
         QTest::addColumn<int>("lineLength");
