@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QMainWindow>
 #include <QScrollBar>
 #include <QTest>
@@ -315,6 +316,38 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Home);
         QCOMPARE(edit.SelStart(), third);
         QCOMPARE(edit.LineFromChar(-1), 2);
+    }
+
+    // Text from an input method (compose, dead keys, IBus): committed as the code page has it;
+    // the input method is told only a stretch of the line around the caret.
+    void inputMethod()
+    {
+        frmMain->MenuNewClick(nullptr);
+        auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+        QWidget* editor = widgets::EditorOf(*w->Editor);
+        QVERIFY(editor->testAttribute(Qt::WA_InputMethodEnabled));
+        widgets::SetText(*w->Editor, std::string(10000, 'x') + "ab");
+        w->Editor->SetSelStart(10001);
+        QInputMethodEvent preedit(QStringLiteral("e"), {});
+        QApplication::sendEvent(editor, &preedit);
+        QCOMPARE(w->Editor->GetTextLen(), 10002);
+        QInputMethodEvent commit;
+        commit.setCommitString(QString::fromUtf8("\xC3\xA9\xE2\x86\x92"));
+        QApplication::sendEvent(editor, &commit);
+        QCOMPARE(QByteArray::fromStdString(w->Editor->GetTextBuf().substr(9999)), QByteArray("xa\xE9?b"));
+        QCOMPARE(w->Editor->SelStart(), 10003);
+        // Replacing the character before the caret, as a compose sequence may.
+        QInputMethodEvent replace;
+        replace.setCommitString(QStringLiteral("E"), -1, 1);
+        QApplication::sendEvent(editor, &replace);
+        QCOMPARE(QByteArray::fromStdString(w->Editor->GetTextBuf().substr(9999)), QByteArray("xa\xE9"
+                                                                                             "Eb"));
+        const QString around = editor->inputMethodQuery(Qt::ImSurroundingText).toString();
+        const int caret = editor->inputMethodQuery(Qt::ImCursorPosition).toInt();
+        QVERIFY2(around.size() <= 600, qPrintable(QString::number(around.size())));
+        QCOMPARE(around.mid(caret - 3, 4), QString::fromUtf8("a\xC3\xA9"
+                                                             "Eb")
+                                               .left(4));
     }
 
     void scrollBarsOnlyWhileNeeded_data()
