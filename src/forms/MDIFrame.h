@@ -52,6 +52,10 @@ public:
     void PasteButtonClick(TObject* Sender);
     void UndoButtonClick(TObject* Sender);
     void WMDropFiles(const std::vector<AnsiString>& Files);
+
+private:
+    // Offers, one by one, the unsaved edits that ended Tarvik processes left behind.
+    void RecoverUnsavedWork();
 };
 
 extern TfrmMain* frmMain;

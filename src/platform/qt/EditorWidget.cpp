@@ -78,10 +78,36 @@ EditorWidget::EditorWidget(TRichEdit& edit) : edit_(edit)
     p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Base));
     p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::Text));
     setPalette(p);
-    connect(document(), &QTextDocument::contentsChange, this,
-            [this](int from, int, int added) { CountWrappedLines(from, added); });
+    connect(document(), &QTextDocument::contentsChange, this, [this](int from, int, int added) {
+        ReportChange(from, added);
+        CountWrappedLines(from, added);
+    });
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, &EditorWidget::SelectionMaybeChanged);
     connect(this, &QPlainTextEdit::selectionChanged, this, &EditorWidget::SelectionMaybeChanged);
+}
+
+void EditorWidget::ReportChange(int from, int charsAdded)
+{
+    // The document's count of removed characters may run past what it held; the text's length
+    // before and after the change gives the bytes removed without looking at them.
+    const QTextDocument* doc = document();
+    const int before = crLfLength_;
+    crLfLength_ = doc->characterCount() - 1 + doc->blockCount() - 1;
+    if (loading_ || detached_)
+        return;
+    const int end = std::min(from + charsAdded, doc->characterCount() - 1);
+    QTextCursor added(document());
+    added.setPosition(std::min(from, end));
+    added.setPosition(end, QTextCursor::KeepAnchor);
+    const std::string inserted = codec::TextToCrLf(added.selectedText());
+    edit_.TextChanged(ToCrLf(std::min(from, end)), before - (crLfLength_ - int(inserted.size())), inserted);
+}
+
+void EditorWidget::LoadText(const QString& text)
+{
+    loading_ = true;
+    setPlainText(text);
+    loading_ = false;
 }
 
 int EditorWidget::ToCrLf(int position) const { return position + document()->findBlock(position).blockNumber(); }

@@ -22,6 +22,9 @@ public:
     int FromCrLf(int position) const;
     QTextBlock BlockAtCrLf(int position) const;
 
+    // Replaces the whole text, as loading a file does: not an edit of it.
+    void LoadText(const QString& text);
+
     void SetWrapping(bool wrap);
     bool Wrapping() const { return layout_->wrapping; }
     void SelectionMaybeChanged();
@@ -48,6 +51,8 @@ protected:
 
 private:
     int ShortCutOf(QKeyEvent* event) const;
+    // Tells the program of a change the document reports, in its bytes.
+    void ReportChange(int from, int charsAdded);
     // No events reach the program once its side of this editor is going away.
     bool Silent() const;
 
@@ -56,4 +61,6 @@ private:
     int lastAnchor_ = -1;
     int lastPosition_ = -1;
     bool detached_ = false;
+    bool loading_ = false;
+    int crLfLength_ = 0; // of the text before the change being reported
 };

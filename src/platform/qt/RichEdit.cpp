@@ -1,6 +1,7 @@
 #include "platform/RichEdit.h"
 
 #include "platform/Forms.h"
+#include "platform/Journal.h"
 #include "platform/TextFile.h"
 #include "platform/qt/Codec.h"
 #include "platform/qt/EditorWidget.h"
@@ -32,14 +33,20 @@ int LinesOf(const QTextBlock& block, const QTextDocument* doc)
 FileIdentity TRichEditLines::LoadFromFile(const AnsiString& path)
 {
     FileIdentity read;
-    const QString text = codec::FileToText(ReadWholeFile(path, &read));
-    WidgetOf(edit_)->setPlainText(text);
+    std::string bytes = ReadWholeFile(path, &read);
+    const QString text = codec::FileToText(bytes);
+    edit_.journal_->StartFrom(path, read, bytes);
+    std::string().swap(bytes);
+    WidgetOf(edit_)->LoadText(text);
     return read;
 }
 
 FileIdentity TRichEditLines::SaveToFile(const AnsiString& path, const FileAtPath* expected)
 {
-    return WriteWholeFile(path, edit_.GetTextBuf(), expected);
+    const std::string bytes = edit_.GetTextBuf();
+    const FileIdentity written = WriteWholeFile(path, bytes, expected);
+    edit_.journal_->StartFrom(path, written, bytes);
+    return written;
 }
 
 void TRichEditLines::BeginUpdate() { WidgetOf(edit_)->viewport()->setUpdatesEnabled(false); }
@@ -91,7 +98,10 @@ void TParaAttributes::SetAlignment(TAlignment alignment)
 
 // --- editor ---------------------------------------------------------------------------------
 
-TRichEdit::TRichEdit(TForm* owner, const AnsiString& name) : TComponent(owner), form_(owner)
+TRichEdit::TRichEdit(TForm* owner, const AnsiString& name)
+    : TComponent(owner),
+      form_(owner),
+      journal_(std::make_unique<DocumentJournal>())
 {
     Name = name;
     auto* widget = new EditorWidget(*this);
@@ -218,6 +228,11 @@ void TRichEdit::ReplaceRange(int from, int to, const AnsiString& text)
     cursor.insertText(codec::FileToText(text));
     cursor.endEditBlock();
     joinEdits_ = true;
+}
+
+void TRichEdit::TextChanged(int position, int removed, std::string_view inserted)
+{
+    journal_->Record(position, removed, inserted);
 }
 
 void TRichEdit::SetFocus() { WidgetOf(*this)->setFocus(Qt::OtherFocusReason); }
