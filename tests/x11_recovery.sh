@@ -134,4 +134,29 @@ e2e_ok "the recovered document saved both replacements"
 e2e_keys alt+f x
 e2e_wait_exit "File > Exit"
 
+# --- c. the session ends ------------------------------------------------------------------
+# The journal on disk is what counts: the signal must end the program without removing it.
+for signal in TERM HUP; do
+    echo "== c. SIG$signal"
+    cp "$docs/page.txt" loaded
+    e2e_start_tarvik "$docs" page.txt
+    maximize_document page
+    e2e_keys ctrl+End
+    e2e_type " $signal"
+    cp loaded expected
+    printf ' %s' "$signal" >>expected
+    wait_journal loaded expected
+    kill -"$signal" "$tarvik_pid"
+    status=0
+    timeout 20 tail --pid="$tarvik_pid" -f /dev/null || e2e_fail "tarvik did not end on SIG$signal"
+    wait "$tarvik_pid" 2>/dev/null || status=$?
+    tarvik_pid=
+    [ "$status" -eq $((128 + $(kill -l "$signal"))) ] || e2e_fail "tarvik ended with status $status on SIG$signal"
+    e2e_ok "SIG$signal ended the program as the signal does"
+    recover_and_save page "$docs/page.txt" expected
+    e2e_ok "the edits made before SIG$signal came back"
+    e2e_keys alt+f x
+    e2e_wait_exit "File > Exit"
+done
+
 echo "PASS: the work of a killed program came back byte for byte"

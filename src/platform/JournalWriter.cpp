@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <condition_variable>
 #include <fcntl.h>
 #include <mutex>
@@ -30,6 +31,7 @@ struct Channel {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr std::chrono::seconds kSyncDelay{1};
 
 bool WriteAll(int fd, std::string_view bytes)
 {
@@ -121,15 +123,6 @@ public:
         done_.wait(lock, [&] { return flushDone_ >= asked; });
     }
 
-    void SetSyncDelay(std::chrono::milliseconds delay)
-    {
-        {
-            std::lock_guard lock(mutex_);
-            syncDelay_ = delay;
-        }
-        wake_.notify_all();
-    }
-
     void SetFailureHandler(std::function<void(const std::string&, int)> handler)
     {
         std::lock_guard lock(mutex_);
@@ -178,7 +171,6 @@ private:
                 channel->pending.clear();
             std::erase_if(channels_, [](const auto& c) { return c->discarded || c->failed; });
             const auto onFailure = onFailure_;
-            const auto delay = syncDelay_;
             lock.unlock();
 
             for (Job& job : jobs) {
@@ -189,7 +181,7 @@ private:
                     if (std::find(unsynced.begin(), unsynced.end(), job.channel) == unsynced.end())
                         unsynced.push_back(job.channel);
                     if (syncBy == Clock::time_point::max())
-                        syncBy = Clock::now() + delay;
+                        syncBy = Clock::now() + kSyncDelay;
                 } else {
                     Fail(*job.channel, onFailure);
                     std::erase(unsynced, job.channel);
@@ -287,7 +279,6 @@ private:
     std::condition_variable done_;
     std::vector<std::shared_ptr<Channel>> channels_;
     std::function<void(const std::string&, int)> onFailure_;
-    std::chrono::milliseconds syncDelay_{1000};
     std::uint64_t flushAsked_ = 0;
     std::uint64_t flushDone_ = 0;
     bool stop_ = false;
@@ -309,8 +300,6 @@ void Append(Channel& channel, std::int64_t position, std::int64_t removed, std::
 void Discard(const std::shared_ptr<Channel>& channel) { Writer::Instance().Discard(channel); }
 
 void Flush() { Writer::Instance().Flush(); }
-
-void SetSyncDelay(std::chrono::milliseconds delay) { Writer::Instance().SetSyncDelay(delay); }
 
 void SetFailureHandler(std::function<void(const std::string& folder, int error)> handler)
 {

@@ -1,8 +1,7 @@
 #pragma once
 // The thread that writes the journals, so that the GUI thread never waits on the disk: edits
 // are queued in memory, the writer appends them to their files as they come and syncs the
-// files to disk at most SyncDelay after they were written. Internal to the platform layer.
-#include <chrono>
+// files to disk at most a second after they were written. Internal to the platform layer.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,8 +20,6 @@ void Append(Channel& channel, std::int64_t position, std::int64_t removed, std::
 void Discard(const std::shared_ptr<Channel>& channel);
 // Returns once everything queued before the call is written and synced, or has failed.
 void Flush();
-// How long a written journal may wait for its sync.
-void SetSyncDelay(std::chrono::milliseconds delay);
 
 // Runs on the writer thread when a journal cannot be made or written (errno in error); that
 // journal's file is then removed and it takes no more records.
