@@ -20,7 +20,7 @@ double Median(std::vector<double> values);
 enum class Goal { None, MaxRatio, MaxValue };
 
 // Floors are measured by a separate child, so a row names the floor it is compared with.
-inline constexpr const char* kFloorRead = "read";      // read(2) + codec::FileToText
+inline constexpr const char* kFloorRead = "read";      // read(2) + finding the line starts
 inline constexpr const char* kFloorWrite = "write";    // write(2) + fsync to a fresh file
 inline constexpr const char* kFloorFileSize = "bytes"; // the file's size, for memory rows
 inline constexpr const char* kFloorGrep = "grep";      // grep -b -m1 -F of the find marker
@@ -52,7 +52,7 @@ long ProcStatusKb(const char* field);
 
 // Entry points of the child processes; each prints its lines on stdout.
 int RunFloors(const std::string& path, const std::string& dir);
-int RunSession(const std::string& path, const std::string& dir, double megabytes, char* argv0);
+int RunSession(const std::string& path, const std::string& dir, double megabytes, bool oneLine, char* argv0);
 int RunSearch(const std::string& findPath, const std::string& replacePath, const std::string& dir, char* argv0);
 
 } // namespace bench

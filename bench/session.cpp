@@ -1,22 +1,26 @@
 // The measuring children: one process for the floors, one for the editor session, so the
 // editor's memory figures hold nothing but the editor's own allocations.
+//
+// They reach the editor only as the forms do (TRichEdit) and through the tests' doorway to its
+// widgets (Widgets.h), so the same figures are measured whichever editor control is inside.
 #include "bench.h"
-#include "platform/qt/Native.h"
 
 #include "forms/MDIEdit.h"
 #include "forms/MDIFrame.h"
 #include "platform/Application.h"
 #include "platform/Modal.h"
-#include "platform/qt/Codec.h"
-#include "platform/qt/EditorWidget.h"
+#include "testsupport/Widgets.h"
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QObject>
+#include <QWidget>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -84,10 +88,16 @@ namespace {
 constexpr int kFloorRuns = 5;
 constexpr int kSaveRuns = 3;
 constexpr int kRepeats = 5;
-constexpr double kLoadRatio = 12;
-constexpr double kSaveRatio = 3;
-constexpr double kMemoryRatio = 12;
+constexpr int kKeys = 5;
+constexpr double kLoadRatio = 3;
+constexpr double kSaveRatio = 1.5;
+constexpr double kMemoryRatio = 1.6;
 constexpr double kPauseMs = 50;
+// A key typed into a document of many lines, its caret text and repaint included.
+constexpr double kKeyMs = 2;
+constexpr double kWrapMs = 500;
+// The window word wrap is turned on in: about 30 columns of text.
+constexpr int kNarrowWidth = 260;
 // Below this size a load is dominated by fixed costs, and its ratio says little.
 constexpr double kLoadGoalFromMb = 10;
 
@@ -126,6 +136,16 @@ std::string ReadAll(const std::string& path)
     bytes.resize(got);
     ::close(fd);
     return bytes;
+}
+
+// Where every line starts: what any editor must find in a file before it can show it.
+std::vector<std::uint32_t> LineStarts(const std::string& bytes)
+{
+    std::vector<std::uint32_t> starts{0};
+    const char* end = bytes.data() + bytes.size();
+    for (const char* at = bytes.data(); (at = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at))));)
+        starts.push_back(std::uint32_t(++at - bytes.data()));
+    return starts;
 }
 
 // Chunk by chunk: the session's memory figures must not see a copy of the file.
@@ -217,16 +237,18 @@ struct Session {
     std::string path;
     std::string dir;
     double megabytes = 0;
+    bool oneLine = false; // the whole document is one line
     TfrmEdit* edit = nullptr;
     PaintCounter* counter = nullptr;
     long baselineKb = 0;
 
-    EditorWidget* Widget() const { return WidgetOf(*edit->Editor); }
+    QWidget* Surface() const { return widgets::EditorSurfaceOf(*edit->Editor); }
+    QWidget* Editor() const { return widgets::EditorOf(*edit->Editor); }
 
-    // Repaints the editor now and waits until its viewport has been painted since `before`.
+    // Repaints the editor now and waits until its surface has been painted since `before`.
     void PaintNow(int before)
     {
-        Widget()->viewport()->repaint();
+        Surface()->repaint();
         const auto start = Clock::now();
         while (counter->paints == before) {
             QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -242,6 +264,18 @@ struct Session {
         QCoreApplication::processEvents(QEventLoop::AllEvents);
         PaintNow(counter->paints);
         QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+
+    // A key pressed and released on the editor, as the window system delivers it, until painted.
+    double Key(int key, Qt::KeyboardModifiers modifiers, const QString& text = {})
+    {
+        const auto start = Clock::now();
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        QCoreApplication::sendEvent(Editor(), &press);
+        QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+        QCoreApplication::sendEvent(Editor(), &release);
+        PaintNow(counter->paints);
+        return MsSince(start);
     }
 
     void EmitMemory(const std::string& name) const
@@ -300,14 +334,16 @@ void BenchRowColumn(Session& s, const std::string& label)
     Emit({"ShowRowColumn, " + label + ", again", Median(runs), "ms", "", Goal::MaxValue, kPauseMs});
 }
 
+// Ctrl+End from the start of the text, with the status bar update it causes, until painted.
 void CaretToEnd(Session& s, const std::string& label)
 {
     s.edit->Editor->SetSelStart(0);
     s.Settle();
-    const auto start = Clock::now();
-    s.edit->Editor->SetSelStart(s.edit->Editor->GetTextLen());
-    s.PaintNow(s.counter->paints);
-    Emit({"caret to end + paint, " + label, MsSince(start), "ms", "", Goal::MaxValue, kPauseMs});
+    const double ms = s.Key(Qt::Key_End, Qt::ControlModifier);
+    Emit({"Ctrl+End + paint, " + label, ms, "ms", "", Goal::MaxValue, kPauseMs});
+    if (s.edit->Editor->SelStart() != s.edit->Editor->GetTextLen())
+        Note("Ctrl+End left the caret at " + std::to_string(s.edit->Editor->SelStart()) + " of " +
+             std::to_string(s.edit->Editor->GetTextLen()));
 }
 
 void BenchCaret(Session& s)
@@ -316,14 +352,35 @@ void BenchCaret(Session& s)
     BenchRowColumn(s, "wrap off");
 }
 
+// Word wrap turned on in a narrow window: every line counted again at about 30 columns.
 void BenchWrap(Session& s)
 {
+    QWidget* window = widgets::WindowOf(*s.edit);
+    window->resize(kNarrowWidth, window->height());
+    s.Settle();
     const auto start = Clock::now();
     s.edit->MenuWordWrapClick(nullptr);
     s.Settle();
-    Emit({"word wrap on + paint", MsSince(start), "ms", "", Goal::None, 0});
+    Emit({"word wrap on, narrow window + paint", MsSince(start), "ms", "", Goal::MaxValue,
+          s.oneLine ? kPauseMs : kWrapMs});
+    Emit({"  the editor's width", double(s.Surface()->width()), "px", "", Goal::None, 0});
+    if (!s.edit->Editor->WordWrap())
+        Note("word wrap is not on");
     BenchRowColumn(s, "wrap on");
     CaretToEnd(s, "wrap on");
+}
+
+// Letters typed at the end of the text while wrapping, each until painted; the median.
+void BenchKey(Session& s)
+{
+    const int length = s.edit->Editor->GetTextLen();
+    std::vector<double> runs;
+    for (int i = 0; i < kKeys; ++i)
+        runs.push_back(s.Key(Qt::Key_X, Qt::NoModifier, "x"));
+    Emit({"a key at the end + paint, wrap on", Median(runs), "ms", "", Goal::MaxValue, s.oneLine ? kPauseMs : kKeyMs});
+    if (s.edit->Editor->GetTextLen() != length + kKeys)
+        Note("typing " + std::to_string(kKeys) + " keys made the text " +
+             std::to_string(s.edit->Editor->GetTextLen() - length) + " characters longer");
 }
 
 void BenchSessionMemory(Session& s) { s.EmitMemory("peak memory, whole session"); }
@@ -335,11 +392,8 @@ struct Section {
 
 // In the order they run; each section leaves the window as the next one expects it.
 const Section kSections[] = {
-    {"load", BenchLoad},
-    {"save", BenchSave},
-    {"caret", BenchCaret},
-    {"wrap", BenchWrap},
-    {"memory", BenchSessionMemory},
+    {"load", BenchLoad}, {"save", BenchSave}, {"caret", BenchCaret},
+    {"wrap", BenchWrap}, {"key", BenchKey},   {"memory", BenchSessionMemory},
 };
 
 } // namespace
@@ -350,15 +404,13 @@ int RunFloors(const std::string& path, const std::string& dir)
     // adaptive threshold would hand the later runs memory that is already mapped.
     ::mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     std::vector<double> reads;
-    size_t characters = 0;
+    size_t lines = 0;
     for (int i = 0; i < kFloorRuns; ++i) {
-        std::string bytes;
-        QString text;
         const auto start = Clock::now();
-        bytes = ReadAll(path);
-        text = codec::FileToText(bytes);
+        const std::string bytes = ReadAll(path);
+        const std::vector<std::uint32_t> starts = LineStarts(bytes);
         reads.push_back(MsSince(start));
-        characters += size_t(text.size());
+        lines += starts.size();
     }
     std::printf("FLOOR\t%s\t%.6f\n", kFloorRead, *std::min_element(reads.begin(), reads.end()));
 
@@ -374,13 +426,13 @@ int RunFloors(const std::string& path, const std::string& dir)
     }
     ::unlink(target.c_str());
     std::printf("FLOOR\t%s\t%.6f\n", kFloorWrite, *std::min_element(writes.begin(), writes.end()));
-    if (characters == 0)
-        Note("the floor read no characters");
+    if (lines == 0)
+        Note("the floor found no lines");
     std::fflush(stdout);
     return 0;
 }
 
-int RunSession(const std::string& path, const std::string& dir, double megabytes, char* argv0)
+int RunSession(const std::string& path, const std::string& dir, double megabytes, bool oneLine, char* argv0)
 {
     char* args[] = {argv0, nullptr};
     if (!Application->Initialize(1, args))
@@ -397,15 +449,16 @@ int RunSession(const std::string& path, const std::string& dir, double megabytes
     s.path = path;
     s.dir = dir;
     s.megabytes = megabytes;
+    s.oneLine = oneLine;
     frmMain->MenuNewClick(nullptr);
-    s.edit = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+    s.edit = frmMain->ActiveDocument();
     if (!s.edit) {
         Note("File/New made no window");
         return 1;
     }
     PaintCounter counter;
     s.counter = &counter;
-    s.Widget()->viewport()->installEventFilter(&counter);
+    s.Surface()->installEventFilter(&counter);
     s.Settle();
     s.baselineKb = ProcStatusKb("VmHWM");
 
@@ -417,7 +470,7 @@ int RunSession(const std::string& path, const std::string& dir, double megabytes
         }
     }
 
-    s.Widget()->viewport()->removeEventFilter(&counter);
+    s.Surface()->removeEventFilter(&counter);
     SetModalSeam(nullptr);
     // Tearing down a large document takes long and measures nothing.
     std::fflush(stdout);
@@ -429,8 +482,8 @@ int RunSession(const std::string& path, const std::string& dir, double megabytes
 namespace {
 
 constexpr int kToolRuns = 3;
-constexpr double kFindRatio = 2;
-constexpr double kReplaceRatio = 5;
+constexpr double kFindRatio = 1.5;
+constexpr double kReplaceRatio = 2;
 const char* const kReplaceFinished = "Tarvik has finished Searching your document.";
 
 struct ToolRun {
@@ -544,17 +597,17 @@ struct SearchSession {
 TfrmEdit* OpenWindow(const std::string& path, PaintCounter& counter)
 {
     frmMain->MenuNewClick(nullptr);
-    auto* edit = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+    auto* edit = frmMain->ActiveDocument();
     if (!edit)
         throw std::runtime_error("File/New made no window");
     Session s;
     s.edit = edit;
     s.counter = &counter;
-    s.Widget()->viewport()->installEventFilter(&counter);
+    s.Surface()->installEventFilter(&counter);
     edit->LoadDocument(path);
     edit->Editor->SetSelStart(0);
     s.Settle();
-    s.Widget()->viewport()->removeEventFilter(&counter);
+    s.Surface()->removeEventFilter(&counter);
     return edit;
 }
 

@@ -1,8 +1,8 @@
-// tarvik-bench [--sizes 1,10,100] [--dir DIR] [--search-only | --no-search] [--keep]
+// tarvik-bench [--sizes 1,10,100] [--line 10] [--dir DIR] [--search-only | --no-search] [--keep]
 //
-// Generates documents of the given sizes (MB), then measures each size in fresh processes
-// (this program again, with --floors and --one), then find and replace (--search), and
-// prints every figure beside its floor.
+// Generates documents of the given sizes (MB) and one of a single line, then measures each in
+// fresh processes (this program again, with --floors and --one or --one-line), then find and
+// replace (--search), and prints every figure beside its floor.
 // A measurement, not a test: it always exits 0.
 #include "bench.h"
 
@@ -31,6 +31,7 @@ constexpr size_t kVisible = kLineBytes - 2;
 
 struct Options {
     std::vector<double> sizes{1, 10, 100};
+    double lineMegabytes = 10; // the document of one line; 0: none
     std::string dir;
     bool ownDir = true;
     bool sizeRows = true;
@@ -173,6 +174,13 @@ ChunkEdit SpreadEvenly(size_t bytes, size_t count, char c)
     };
 }
 
+// The same text with every line break a blank instead: one line, as a minified page is.
+void JoinLines(std::string& chunk, size_t)
+{
+    for (size_t at = chunk.find("\r\n"); at != std::string::npos; at = chunk.find("\r\n", at + 2))
+        chunk.replace(at, 2, "  ");
+}
+
 // --- child processes --------------------------------------------------------------------------
 
 struct ChildResult {
@@ -256,14 +264,14 @@ std::string SizeLabel(double megabytes)
 void PrintLine(const std::string& size, const std::string& name, const std::string& value, const std::string& floor,
                const std::string& ratio, const std::string& goal, const std::string& result)
 {
-    std::printf("%-7s %-36s %12s %12s %9s %9s  %s\n", size.c_str(), name.c_str(), value.c_str(), floor.c_str(),
+    std::printf("%-10s %-36s %12s %12s %9s %9s  %s\n", size.c_str(), name.c_str(), value.c_str(), floor.c_str(),
                 ratio.c_str(), goal.c_str(), result.c_str());
 }
 
 void PrintHeader()
 {
     PrintLine("size", "measurement", "value", "floor", "ratio", "goal", "result");
-    std::printf("%s\n", std::string(7 + 1 + 36 + 1 + 12 + 1 + 12 + 1 + 9 + 1 + 9 + 2 + 6, '-').c_str());
+    std::printf("%s\n", std::string(10 + 1 + 36 + 1 + 12 + 1 + 12 + 1 + 9 + 1 + 9 + 2 + 6, '-').c_str());
 }
 
 void PrintRow(const std::string& size, const bench::Row& row, const std::map<std::string, double>& floors)
@@ -279,7 +287,7 @@ void PrintRow(const std::string& size, const bench::Row& row, const std::map<std
     std::string goal = "-";
     std::string result = "info";
     if (row.goal == bench::Goal::MaxRatio) {
-        goal = "<= " + Fixed(row.limit, 0) + "x";
+        goal = "<= " + Fixed(row.limit, row.limit == std::floor(row.limit) ? 0 : 1) + "x";
         result = std::isnan(ratio) ? "?" : ratio <= row.limit ? "PASS" : "MISS";
     } else if (row.goal == bench::Goal::MaxValue) {
         goal = "<= " + Fixed(row.limit, 0) + " " + row.unit;
@@ -289,13 +297,15 @@ void PrintRow(const std::string& size, const bench::Row& row, const std::map<std
               std::isnan(ratio) ? "-" : Fixed(ratio, 1) + "x", goal, result);
 }
 
-void MeasureSize(const std::string& self, const Options& options, double megabytes, std::vector<std::string>& notes)
+void MeasureSize(const std::string& self, const Options& options, double megabytes, bool oneLine,
+                 std::vector<std::string>& notes)
 {
-    const std::string size = SizeLabel(megabytes);
+    const std::string size = oneLine ? SizeLabel(megabytes) + " line" : SizeLabel(megabytes);
     const size_t bytes = BytesFor(megabytes);
-    const std::string path = options.dir + "/tarvik-bench-" + Fixed(megabytes, 2) + "MB.htm";
+    const std::string path =
+        options.dir + "/tarvik-bench-" + Fixed(megabytes, 2) + (oneLine ? "MB-line.htm" : "MB.htm");
     std::fprintf(stderr, "tarvik-bench: %s: generating %zu bytes\n", size.c_str(), bytes);
-    if (!Generate(path, bytes)) {
+    if (!Generate(path, bytes, oneLine ? ChunkEdit(JoinLines) : ChunkEdit())) {
         PrintLine(size, "generate " + path, "failed", "-", "-", "-", "");
         std::remove(path.c_str());
         return;
@@ -317,7 +327,8 @@ void MeasureSize(const std::string& self, const Options& options, double megabyt
         notes.push_back(size + ": the floor process failed: " + floorRun.failure);
 
     std::fprintf(stderr, "tarvik-bench: %s: editor session\n", size.c_str());
-    const ChildResult run = RunChild({self, "--one", Fixed(megabytes, 6), "--file", path, "--dir", options.dir});
+    const ChildResult run =
+        RunChild({self, oneLine ? "--one-line" : "--one", Fixed(megabytes, 6), "--file", path, "--dir", options.dir});
     for (const std::string& line : run.lines) {
         bench::Row row;
         if (bench::Parse(line, row))
@@ -387,8 +398,10 @@ void MeasureSearch(const std::string& self, const Options& options, std::vector<
 
 void Usage()
 {
-    std::fprintf(stderr, "usage: tarvik-bench [--sizes 1,10,100] [--dir DIR] [--search-only | --no-search] [--keep]\n"
+    std::fprintf(stderr, "usage: tarvik-bench [--sizes 1,10,100] [--line 10] [--dir DIR] [--search-only | --no-search] "
+                         "[--keep]\n"
                          "  --sizes        document sizes in MB (2^20 bytes), comma-separated\n"
+                         "  --line         the size in MB of the document of one line; 0 for none\n"
                          "  --dir          where the documents are written (default: a new temporary directory)\n"
                          "  --search-only  only the find and replace rows\n"
                          "  --no-search    only the size rows\n"
@@ -419,12 +432,13 @@ int main(int argc, char** argv)
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
-    // The children: --floors MB / --one MB, with --file PATH --dir DIR.
-    if (argc == 7 && (std::strcmp(argv[1], "--floors") == 0 || std::strcmp(argv[1], "--one") == 0) &&
+    // The children: --floors MB / --one MB / --one-line MB, with --file PATH --dir DIR.
+    const std::string child = argc > 1 ? argv[1] : "";
+    if (argc == 7 && (child == "--floors" || child == "--one" || child == "--one-line") &&
         std::strcmp(argv[3], "--file") == 0 && std::strcmp(argv[5], "--dir") == 0) {
-        if (std::strcmp(argv[1], "--floors") == 0)
+        if (child == "--floors")
             return bench::RunFloors(argv[4], argv[6]);
-        return bench::RunSession(argv[4], argv[6], std::strtod(argv[2], nullptr), argv[0]);
+        return bench::RunSession(argv[4], argv[6], std::strtod(argv[2], nullptr), child == "--one-line", argv[0]);
     }
     // --search --find-file PATH --replace-file PATH --dir DIR
     if (argc == 8 && std::strcmp(argv[1], "--search") == 0 && std::strcmp(argv[2], "--find-file") == 0 &&
@@ -436,6 +450,16 @@ int main(int argc, char** argv)
         const std::string arg = argv[i];
         if (arg == "--sizes" && i + 1 < argc) {
             if (!ParseSizes(argv[++i], options.sizes)) {
+                Usage();
+                return 0;
+            }
+        } else if (arg == "--line" && i + 1 < argc) {
+            std::vector<double> line;
+            if (std::strcmp(argv[++i], "0") == 0) {
+                options.lineMegabytes = 0;
+            } else if (ParseSizes(argv[i], line) && line.size() == 1) {
+                options.lineMegabytes = line[0];
+            } else {
                 Usage();
                 return 0;
             }
@@ -476,16 +500,19 @@ int main(int argc, char** argv)
                 "UNOPTIMIZED (assertions on)",
 #endif
                 options.dir.c_str());
-    std::printf("floors: load = read(2) + codec::FileToText; save = write(2) + fsync to a fresh file; "
+    std::printf("floors: load = read(2) + finding the line starts; save = write(2) + fsync to a fresh file; "
                 "memory = file size (figure = peak VmHWM minus the baseline before loading); "
                 "find = grep -b -m1 -F; replace = sed s/~/#$/g > file (LC_ALL=C, whole command, best of 3)\n\n");
     PrintHeader();
 
     std::vector<std::string> notes;
     const std::string self = argv[0];
-    if (options.sizeRows)
+    if (options.sizeRows) {
         for (double megabytes : options.sizes)
-            MeasureSize(self, options, megabytes, notes);
+            MeasureSize(self, options, megabytes, false, notes);
+        if (options.lineMegabytes > 0)
+            MeasureSize(self, options, options.lineMegabytes, true, notes);
+    }
     if (options.search)
         MeasureSearch(self, options, notes);
 

@@ -56,7 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string out = codec::TextToCrLf(any);
     size_t at = 0;
     bool hasCr = false;
-    for (QChar c : any) {
+    for (qsizetype i = 0; i < any.size(); ++i) {
+        const QChar c = any[i];
+        if (c.isHighSurrogate() && i + 1 < any.size() && any[i + 1].isLowSurrogate())
+            ++i; // one character, one '?'
         if (Separator(c)) {
             Check(out.compare(at, 2, "\r\n") == 0);
             at += 2;

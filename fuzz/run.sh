@@ -1,6 +1,6 @@
 #!/bin/bash
 # Builds the fuzzers with clang in build-fuzz/ and runs each for SECONDS (default 60), all
-# three at once. Corpora and any crashing inputs stay in build-fuzz/; the exit code is 1 when
+# at once. Corpora and any crashing inputs stay in build-fuzz/; the exit code is 1 when
 # a fuzzer found something.
 set -euo pipefail
 seconds=${1:-60}
@@ -10,7 +10,7 @@ out=$root/build-fuzz
 cmake -S "$root/fuzz" -B "$out" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C "$out"
 
-names=(codec linebreaks search)
+names=(codec linebreaks search text)
 pids=()
 for name in "${names[@]}"; do
   mkdir -p "$out/corpus/$name" "$out/artifacts/$name"

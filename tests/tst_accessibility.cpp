@@ -19,6 +19,8 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 QString NameOf(QObject* object)
@@ -54,7 +56,7 @@ QStringList Unnamed(QWidget* root)
     return unnamed;
 }
 
-TfrmEdit* Active() { return static_cast<TfrmEdit*>(frmMain->ActiveMDIChild()); }
+TfrmEdit* Active() { return frmMain->ActiveDocument(); }
 
 QMainWindow* Frame() { return widgets::FrameWindowOf(*frmMain); }
 
@@ -77,11 +79,12 @@ private slots:
     void aboutBoxControlsAreNamed();
 
 private:
-    ScriptedModal modal;
+    std::unique_ptr<ScriptedModal> modal;
 };
 
 void TestAccessibility::init()
 {
+    modal = std::make_unique<ScriptedModal>();
     StartProgram();
     frmMain->Show();
     frmMain->MenuNewClick(nullptr);
@@ -91,7 +94,7 @@ void TestAccessibility::init()
 void TestAccessibility::cleanup()
 {
     EndProgram();
-    modal.OnModalForm = nullptr;
+    modal.reset();
 }
 
 void TestAccessibility::windowsAreNamed()
@@ -240,7 +243,7 @@ void TestAccessibility::aboutBoxControlsAreNamed()
     QStringList unnamed;
     QString caption;
     int controls = 0;
-    modal.OnModalForm = [&](TForm& form) {
+    modal->OnModalForm = [&](TForm& form) {
         QWidget* window = widgets::DialogWindowOf(form);
         caption = NameOf(window);
         controls = int(window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly).size());

@@ -1,9 +1,11 @@
 #include "forms/MDIEdit.h"
 #include "forms/MDIFrame.h"
-#include "modules/Quotes.h"
 #include "platform/Application.h"
 #include "testsupport/Files.h"
+#include "testsupport/Program.h"
 #include "testsupport/ScriptedModal.h"
+#include "testsupport/Texts.h"
+#include "testsupport/Widgets.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -15,44 +17,28 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <set>
+#include <memory>
 #include <sys/stat.h>
 
 using Strings = std::vector<std::string>;
 
 namespace {
 
-void Flush()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
-TfrmEdit* Active() { return static_cast<TfrmEdit*>(frmMain->ActiveMDIChild()); }
-
-QMainWindow* FrameWindow()
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* main = qobject_cast<QMainWindow*>(w))
-            return main;
-    return nullptr;
-}
+TfrmEdit* Active() { return frmMain->ActiveDocument(); }
 
 QStringList MenuTitles()
 {
     QStringList titles;
-    if (QMainWindow* main = FrameWindow())
-        for (QAction* a : main->menuBar()->actions())
-            titles << a->text().remove(u'&');
+    for (QAction* a : widgets::FrameWindowOf(*frmMain)->menuBar()->actions())
+        titles << a->text().remove(u'&');
     return titles;
 }
 
 QMenu* TopMenu(const QString& title)
 {
-    if (QMainWindow* main = FrameWindow())
-        for (QAction* a : main->menuBar()->actions())
-            if (a->text().remove(u'&') == title)
-                return a->menu();
+    for (QAction* a : widgets::FrameWindowOf(*frmMain)->menuBar()->actions())
+        if (a->text().remove(u'&') == title)
+            return a->menu();
     return nullptr;
 }
 
@@ -63,14 +49,6 @@ QStringList Items(QMenu* menu)
     for (QAction* a : menu->actions())
         items << (a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isChecked() ? "*" : ""));
     return items;
-}
-
-std::set<std::string> Quotes()
-{
-    std::set<std::string> quotes;
-    for (uint32_t i = 0; i < 40; ++i)
-        quotes.insert(GetQuote(i));
-    return quotes;
 }
 
 const Strings kYesNoCancel = {"&Yes", "&No", "Cancel"};
@@ -101,7 +79,6 @@ private slots:
     void menuMerging();
     void windowList();
     void toolButtons();
-    // Last: a frame that closes ends the program for good.
     void exitAsksEachDocument_data();
     void exitAsksEachDocument();
 
@@ -110,7 +87,7 @@ private:
     void ExpectMessage(size_t index, TMsgDlgType type, const std::string& caption, const std::string& text,
                        const Strings& buttons, int defaultButton, int escapeButton);
 
-    ScriptedModal modal;
+    std::unique_ptr<ScriptedModal> modal;
     QTemporaryDir dir;
     QString home;
 };
@@ -120,26 +97,14 @@ void TestDocumentWindow::init()
     QVERIFY(dir.isValid());
     home = QDir::currentPath();
     QVERIFY(QDir::setCurrent(dir.path()));
-    Application->SetArguments({"tarvik"});
-    Application->SetTitle("Tarvik");
-    Application->CreateForm(frmMain);
+    modal = std::make_unique<ScriptedModal>();
+    StartProgram();
 }
 
 void TestDocumentWindow::cleanup()
 {
-    if (frmMain) {
-        const std::weak_ptr<bool> alive = frmMain->AliveToken();
-        Flush();
-        if (!alive.expired())
-            delete frmMain;
-        frmMain = nullptr;
-    }
-    Flush();
-    modal.Presses.clear();
-    modal.Files.clear();
-    modal.Messages.clear();
-    modal.FileRequests.clear();
-    Application->SetArguments({"tarvik"});
+    EndProgram();
+    modal.reset();
     QDir::setCurrent(home);
     QDir(dir.path()).removeRecursively();
     QDir().mkpath(dir.path());
@@ -147,7 +112,7 @@ void TestDocumentWindow::cleanup()
 
 TfrmEdit* TestDocumentWindow::Open(const QString& path, int filterIndex)
 {
-    modal.Files.push_back({true, path.toStdString(), filterIndex});
+    modal->Files.push_back({true, path.toStdString(), filterIndex});
     frmMain->MenuOpenClick(nullptr);
     return Active();
 }
@@ -156,8 +121,8 @@ void TestDocumentWindow::ExpectMessage(size_t index, TMsgDlgType type, const std
                                        const std::string& text, const Strings& buttons, int defaultButton,
                                        int escapeButton)
 {
-    QVERIFY2(index < modal.Messages.size(), "message not shown");
-    const ShownMessage& m = modal.Messages[index];
+    QVERIFY2(index < modal->Messages.size(), "message not shown");
+    const ShownMessage& m = modal->Messages[index];
     QCOMPARE(m.Text, text);
     QCOMPARE(m.Caption, caption);
     QCOMPARE(int(m.Type), int(type));
@@ -199,7 +164,7 @@ void TestDocumentWindow::captionOnOpen()
 
     TfrmEdit* child = Open(path, filterIndex);
     QVERIFY(child);
-    QCOMPARE(modal.Texts(), Strings{});
+    QCOMPARE(modal->Texts(), Strings{});
     QCOMPARE(QString::fromStdString(child->Caption()), caption);
     QCOMPARE(QString::fromStdString(child->PathName), path);
     QCOMPARE(QString::fromStdString(frmMain->StatusBar->Panels(1)->Text()), path);
@@ -235,7 +200,7 @@ void TestDocumentWindow::captionFromCommandLine()
 
     QCOMPARE(frmMain->MDIChildCount(), 1);
     TfrmEdit* child = Active();
-    QCOMPARE(modal.Texts(), Strings{});
+    QCOMPARE(modal->Texts(), Strings{});
     QCOMPARE(QString::fromStdString(child->Caption()), caption);
     QCOMPARE(QString::fromStdString(child->PathName), path);
     QCOMPARE(child->Editor->SelStart(), 0);
@@ -276,13 +241,12 @@ void TestDocumentWindow::openFailure()
         Open(path, 3);
     }
 
-    QCOMPARE(modal.Messages.size(), size_t(1));
-    ExpectMessage(0, mtInformation, "Information", "Sorry, Tarvik cannot open file: " + path.toStdString(), {"OK"}, 0,
-                  0);
+    QCOMPARE(modal->Messages.size(), size_t(1));
+    ExpectMessage(0, mtInformation, "Information", texts::CannotOpen(path.toStdString()), {"OK"}, 0, 0);
     QCOMPARE(frmMain->MDIChildCount(), 1);
     TfrmEdit* child = Active();
-    QCOMPARE(child->Caption(), std::string("Untitled"));
-    QCOMPARE(child->PathName, std::string("Untitled"));
+    QCOMPARE(child->Caption(), texts::kUntitled);
+    QCOMPARE(child->PathName, texts::kUntitled);
     QCOMPARE(child->Editor->GetTextLen(), 0);
 }
 
@@ -327,17 +291,17 @@ void TestDocumentWindow::saveAsTarget()
     child->Editor->SetSelTextBuf("hello\r\nworld");
     QVERIFY(child->Editor->Modified());
 
-    modal.Files.push_back({true, dir.filePath(typed).toStdString(), filterIndex});
+    modal->Files.push_back({true, dir.filePath(typed).toStdString(), filterIndex});
     child->MenuSaveAsClick(nullptr);
 
-    QCOMPARE(modal.FileRequests.size(), size_t(1));
-    const TFileDialogRequest& asked = modal.FileRequests[0];
+    QCOMPARE(modal->FileRequests.size(), size_t(1));
+    const TFileDialogRequest& asked = modal->FileRequests[0];
     QVERIFY(asked.Save);
-    QCOMPARE(asked.FileName, std::string("Untitled"));
+    QCOMPARE(asked.FileName, texts::kUntitled);
     QCOMPARE(asked.FilterIndex, 1);
     QCOMPARE(asked.Filters.size(), size_t(4));
     QCOMPARE(asked.Filters[3].Pattern, std::string("*.*"));
-    QCOMPARE(modal.Texts(), Strings{});
+    QCOMPARE(modal->Texts(), Strings{});
 
     const QString path = dir.filePath(target);
     QCOMPARE(QString::fromStdString(child->PathName), path);
@@ -372,12 +336,12 @@ void TestDocumentWindow::overwriteQuestion()
     TfrmEdit* child = Open(a, 3);
     child->Editor->SetSelTextBuf("new ");
 
-    modal.Presses.push_back(press.toStdString());
-    modal.Files.push_back({true, b.toStdString(), 3});
+    modal->Presses.push_back(press.toStdString());
+    modal->Files.push_back({true, b.toStdString(), 3});
     child->MenuSaveAsClick(nullptr);
 
-    QCOMPARE(modal.Messages.size(), size_t(1));
-    ExpectMessage(0, mtConfirmation, "Confirm", "OK to overwrite " + b.toStdString(), kYesNoCancel, 0, 2);
+    QCOMPARE(modal->Messages.size(), size_t(1));
+    ExpectMessage(0, mtConfirmation, "Confirm", texts::OverwriteQuestion(b.toStdString()), kYesNoCancel, 0, 2);
     QCOMPARE(ReadFile(a), QByteArray("old a"));
     const QString kept = overwritten ? b : a;
     QCOMPARE(QString::fromStdString(child->PathName), kept);
@@ -394,10 +358,10 @@ void TestDocumentWindow::saveNewAsksForName()
     child->Editor->SetSelTextBuf("text");
 
     child->MenuSaveClick(nullptr); // the dialog is cancelled
-    QCOMPARE(modal.FileRequests.size(), size_t(1));
-    QVERIFY(modal.FileRequests[0].Save);
-    QCOMPARE(modal.FileRequests[0].FileName, std::string("Untitled"));
-    QCOMPARE(child->PathName, std::string("Untitled"));
+    QCOMPARE(modal->FileRequests.size(), size_t(1));
+    QVERIFY(modal->FileRequests[0].Save);
+    QCOMPARE(modal->FileRequests[0].FileName, texts::kUntitled);
+    QCOMPARE(child->PathName, texts::kUntitled);
     QVERIFY(child->Editor->Modified());
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList());
 
@@ -407,7 +371,7 @@ void TestDocumentWindow::saveNewAsksForName()
     child = Open(path, 3);
     child->Editor->SetSelTextBuf("new ");
     child->MenuSaveClick(nullptr);
-    QCOMPARE(modal.FileRequests.size(), size_t(2)); // the Open dialog only
+    QCOMPARE(modal->FileRequests.size(), size_t(2)); // the Open dialog only
     QCOMPARE(ReadFile(path), QByteArray("new old"));
     QVERIFY(!child->Editor->Modified());
 }
@@ -443,27 +407,27 @@ void TestDocumentWindow::closeQuestion()
     const std::weak_ptr<bool> alive = child->AliveToken();
 
     const QString target = dir.filePath("saved.txt");
-    modal.Presses.push_back(press.toStdString());
-    modal.Files.push_back({confirmSave, target.toStdString(), 3});
+    modal->Presses.push_back(press.toStdString());
+    modal->Files.push_back({confirmSave, target.toStdString(), 3});
     child->MenuCloseClick(nullptr);
-    Flush();
+    FlushDeferredEvents();
 
-    QCOMPARE(modal.Messages.size(), size_t(1));
-    ExpectMessage(0, mtConfirmation, "Confirm", "Save changes to Untitled?", kYesNoCancel, 0, 2);
-    QCOMPARE(modal.FileRequests.size(), size_t(saveDialog ? 1 : 0));
+    QCOMPARE(modal->Messages.size(), size_t(1));
+    ExpectMessage(0, mtConfirmation, "Confirm", texts::SaveChanges(texts::kUntitled), kYesNoCancel, 0, 2);
+    QCOMPARE(modal->FileRequests.size(), size_t(saveDialog ? 1 : 0));
     QCOMPARE(alive.expired(), closed);
     QCOMPARE(frmMain->MDIChildCount(), closed ? 0 : 1);
     QCOMPARE(ReadFile(target), QByteArray(saveDialog && confirmSave ? "unsaved" : "<missing>"));
     if (!closed) {
         QCOMPARE(Active(), child);
         QVERIFY(child->Editor->Modified());
-        QCOMPARE(child->PathName, std::string("Untitled"));
+        QCOMPARE(child->PathName, texts::kUntitled);
         QCOMPARE(child->Editor->GetTextBuf(), std::string("unsaved"));
         // And the question comes again.
-        modal.Presses.push_back("&No");
+        modal->Presses.push_back("&No");
         child->MenuCloseClick(nullptr);
-        Flush();
-        QCOMPARE(modal.Messages.size(), size_t(2));
+        FlushDeferredEvents();
+        QCOMPARE(modal->Messages.size(), size_t(2));
         QVERIFY(alive.expired());
     }
 }
@@ -478,8 +442,8 @@ void TestDocumentWindow::closeUnmodifiedAsksNothing()
 
     Active()->MenuCloseClick(nullptr);
     Active()->MenuCloseClick(nullptr);
-    Flush();
-    QCOMPARE(modal.Texts(), Strings{});
+    FlushDeferredEvents();
+    QCOMPARE(modal->Texts(), Strings{});
     QVERIFY(opened.expired());
     QVERIFY(fresh.expired());
     QCOMPARE(frmMain->MDIChildCount(), 0);
@@ -501,10 +465,10 @@ void TestDocumentWindow::menuMerging()
     QCOMPARE(MenuTitles(), merged);
 
     Active()->MenuCloseClick(nullptr);
-    Flush();
+    FlushDeferredEvents();
     QCOMPARE(MenuTitles(), merged);
     Active()->MenuCloseClick(nullptr);
-    Flush();
+    FlushDeferredEvents();
     QCOMPARE(frmMain->MDIChildCount(), 0);
     QCOMPARE(MenuTitles(), frameMenus);
     QVERIFY(!Items(TopMenu("File")).contains("&Save"));
@@ -530,7 +494,7 @@ void TestDocumentWindow::windowList()
     QCOMPARE(Items(menu), arrange + QStringList({"-", "&1 Untitled", "&2 Untitled", "&3 index*"}));
 
     Active()->MenuCloseClick(nullptr);
-    Flush();
+    FlushDeferredEvents();
     emit menu->aboutToShow();
     QCOMPARE(Items(menu), arrange + QStringList({"-", "&1 Untitled", "&2 Untitled*"}));
 }
@@ -562,20 +526,20 @@ void TestDocumentWindow::toolButtons()
     QCOMPARE(enabled().size(), 8);
 
     // Closing one of two keeps them.
-    modal.Presses.push_back("&No");
+    modal->Presses.push_back("&No");
     child->MenuCloseClick(nullptr);
-    Flush();
+    FlushDeferredEvents();
     QCOMPARE(frmMain->MDIChildCount(), 1);
     QVERIFY(enabled().contains("SaveButton"));
     QVERIFY(enabled().contains("PrintButton"));
 
     Active()->MenuCloseClick(nullptr);
-    Flush();
+    FlushDeferredEvents();
     QCOMPARE(frmMain->MDIChildCount(), 0);
     QCOMPARE(enabled(), QStringList({"NewButton", "OpenButton"}));
     QCOMPARE(frmMain->StatusBar->Panels(0)->Text(), std::string());
     const std::string quote = frmMain->StatusBar->Panels(1)->Text();
-    QVERIFY2(Quotes().count(quote) == 1, quote.c_str());
+    QVERIFY2(texts::IsQuote(quote), quote.c_str());
     QApplication::clipboard()->clear();
 }
 
@@ -591,7 +555,6 @@ void TestDocumentWindow::exitAsksEachDocument_data()
         << QStringList{"&No", "Cancel"} << QStringList{"b.txt", "a.txt"} << false << false;
     QTest::newRow("Yes saves the first, Escape at the second: both kept")
         << QStringList{"&Yes", ""} << QStringList{"b.txt", "a.txt"} << false << true;
-    // Keep this row last: the program stays ended.
     QTest::newRow("No to both: program ends")
         << QStringList{"&No", "&No"} << QStringList{"b.txt", "a.txt"} << true << false;
 }
@@ -614,18 +577,18 @@ void TestDocumentWindow::exitAsksEachDocument()
     const std::weak_ptr<bool> aliveFrame = frmMain->AliveToken();
 
     for (const QString& p : presses)
-        modal.Presses.push_back(p.toStdString());
+        modal->Presses.push_back(p.toStdString());
     frmMain->MenuExitClick(nullptr);
 
-    QCOMPARE(modal.Messages.size(), size_t(asked.size()));
+    QCOMPARE(modal->Messages.size(), size_t(asked.size()));
     for (qsizetype i = 0; i < asked.size(); ++i)
-        ExpectMessage(size_t(i), mtConfirmation, "Confirm",
-                      "Save changes to " + dir.filePath(asked[i]).toStdString() + "?", kYesNoCancel, 0, 2);
+        ExpectMessage(size_t(i), mtConfirmation, "Confirm", texts::SaveChanges(dir.filePath(asked[i]).toStdString()),
+                      kYesNoCancel, 0, 2);
     QCOMPARE(Application->Terminated(), terminated);
     QCOMPARE(ReadFile(dir.filePath("a.txt")), QByteArray("a"));
     QCOMPARE(ReadFile(dir.filePath("b.txt")), QByteArray(savedB ? "edited b" : "b"));
     if (!terminated) {
-        Flush();
+        FlushDeferredEvents();
         QVERIFY(!aliveA.expired() && !aliveB.expired());
         QCOMPARE(frmMain->MDIChildCount(), 2);
         QVERIFY(a->Editor->Modified());
@@ -633,7 +596,7 @@ void TestDocumentWindow::exitAsksEachDocument()
         QCOMPARE(Active(), b);
         QVERIFY(!frmMain->Released());
     } else {
-        Flush();
+        FlushDeferredEvents();
         QVERIFY(aliveFrame.expired());
         QVERIFY(aliveA.expired() && aliveB.expired());
         frmMain = nullptr;

@@ -20,7 +20,7 @@ class TestFeedback : public QObject {
     std::unique_ptr<ScriptedModal> modal;
     QTemporaryDir dir;
 
-    TfrmEdit* Active() { return static_cast<TfrmEdit*>(frmMain->ActiveMDIChild()); }
+    TfrmEdit* Active() { return frmMain->ActiveDocument(); }
     TfrmEdit* NewDocument()
     {
         frmMain->MenuNewClick(nullptr);

@@ -1,6 +1,6 @@
 #include "platform/FindDialogs.h"
 #include "platform/Forms.h"
-#include "platform/qt/Native.h"
+#include "testsupport/Widgets.h"
 
 #include <QAbstractButton>
 #include <QCheckBox>
@@ -38,7 +38,10 @@ struct Fixture {
     TReplaceDialog* Replace() const { return dynamic_cast<TReplaceDialog*>(dialog); }
 
     // The dialog's window is a child of the frame, found there by the component's name.
-    QDialog* Window() const { return ClientWidgetOf(frame)->findChild<QDialog*>(QString::fromStdString(dialog->Name)); }
+    QDialog* Window() const
+    {
+        return widgets::WindowOf(frame)->findChild<QDialog*>(QString::fromStdString(dialog->Name));
+    }
     template <class T>
     T* Child(const char* name) const
     {
@@ -138,7 +141,7 @@ void TestFindDialogs::layout()
     QVERIFY(w);
     QCOMPARE(w->windowTitle(), title);
     QVERIFY(!w->isModal());
-    QCOMPARE(w->parentWidget(), ClientWidgetOf(f.frame)->window());
+    QCOMPARE(w->parentWidget(), widgets::WindowOf(f.frame));
 
     QLineEdit* findWhat = f.FindWhat();
     QVERIFY(findWhat);

@@ -1,8 +1,10 @@
 #include "forms/MDIEdit.h"
 #include "forms/MDIFrame.h"
-#include "modules/Quotes.h"
 #include "platform/Application.h"
+#include "testsupport/Program.h"
 #include "testsupport/ScriptedModal.h"
+#include "testsupport/Texts.h"
+#include "testsupport/Widgets.h"
 
 #include <QApplication>
 #include <QDir>
@@ -27,7 +29,7 @@ namespace {
 // Set in the copy of this program that runs as nobody (see unreadableFileStopsTheBatch).
 const char* const kAsNobody = "TARVIK_TEST_AS_NOBODY";
 constexpr uid_t kNobody = 65534;
-const QByteArray kUntitled = "Untitled";
+const QByteArray kUntitled = QByteArray::fromStdString(texts::kUntitled);
 
 bool makeFile(const std::string& path, const std::string& text)
 {
@@ -38,12 +40,9 @@ bool makeFile(const std::string& path, const std::string& text)
     return ::close(fd) == 0 && written;
 }
 
-bool isQuote(const std::string& text)
+QByteArray CannotOpen(const QByteArray& path)
 {
-    for (uint32_t i = 0; i < 40; ++i)
-        if (GetQuote(i) == text)
-            return true;
-    return false;
+    return QByteArray::fromStdString(texts::CannotOpen(path.toStdString()));
 }
 
 std::vector<AnsiString> toStrings(const QByteArrayList& list)
@@ -58,6 +57,7 @@ std::vector<AnsiString> toStrings(const QByteArrayList& list)
 // Tree, under the temporary folder T (also the current folder):
 //   a.txt, Sub/B.txt, -style, locked.txt (mode 000)
 //   ddd.../fff....txt (a path longer than 254 characters)
+//   names that are not UTF-8: caf\xE9.txt, d\xE9j\xE0/x.txt; and caf\xC3\xA9.txt in UTF-8
 class TestOpening : public QObject {
     Q_OBJECT
 
@@ -72,6 +72,8 @@ private slots:
     void dropFiles_data();
     void dropFiles();
     void dropEvent();
+    void droppedNamesAreBytes_data();
+    void droppedNamesAreBytes();
 
 private:
     QByteArray t(const char* rest) const { return m_root + rest; }
@@ -106,6 +108,10 @@ void TestOpening::initTestCase()
     m_long = QByteArray::fromStdString(folder + "/" + std::string(140, 'f') + ".txt");
     QVERIFY(m_long.size() > 254);
     QVERIFY(makeFile(m_long.toStdString(), "long\n"));
+    QVERIFY(makeFile(root + "/caf\xE9.txt", "Latin-1 name\n"));
+    QVERIFY(makeFile(root + "/caf\xC3\xA9.txt", "UTF-8 name\n"));
+    QCOMPARE(::mkdir((root + "/d\xE9j\xE0").c_str(), 0755), 0);
+    QVERIFY(makeFile(root + "/d\xE9j\xE0/x.txt", "in a Latin-1 folder\n"));
 
     // Relative arguments resolve against T.
     m_oldCurrent = QDir::currentPath();
@@ -118,18 +124,13 @@ void TestOpening::init() { m_modal.emplace(); }
 
 void TestOpening::cleanup()
 {
-    delete frmMain;
-    frmMain = nullptr;
+    EndProgram();
     m_modal.reset();
 }
 
 void TestOpening::startFrame(const QByteArrayList& args)
 {
-    std::vector<AnsiString> argv = toStrings(args);
-    argv.insert(argv.begin(), "tarvik");
-    Application->SetArguments(argv);
-    Application->SetTitle("Tarvik");
-    Application->CreateForm(frmMain);
+    StartProgram(toStrings(args));
     frmMain->Show();
 }
 
@@ -163,14 +164,17 @@ void TestOpening::commandLine_data()
                                        << QByteArrayList{t("/a.txt"), t("/Sub/B.txt")} << none;
     QTest::newRow("missing file, the rest still open")
         << QByteArrayList{t("/a.txt"), t("/SUB/gone.txt"), t("/Sub/B.txt")}
-        << QByteArrayList{t("/a.txt"), kUntitled, t("/Sub/B.txt")}
-        << QByteArrayList{"Sorry, Tarvik cannot open file: " + t("/Sub/gone.txt")};
+        << QByteArrayList{t("/a.txt"), kUntitled, t("/Sub/B.txt")} << QByteArrayList{CannotOpen(t("/Sub/gone.txt"))};
     QTest::newRow("relative") << QByteArrayList{"sub/B.txt", "Sub/b.TXT"} << QByteArrayList{kUntitled, "Sub/B.txt"}
-                              << QByteArrayList{"Sorry, Tarvik cannot open file: sub/B.txt"};
+                              << QByteArrayList{CannotOpen("sub/B.txt")};
+    // Arguments are the bytes the file system knows the file by, UTF-8 or not.
+    QTest::newRow("names that are not UTF-8")
+        << QByteArrayList{t("/caf\xE9.txt"), t("/d\xE9j\xE0/X.TXT"), t("/caf\xC3\xA9.txt")}
+        << QByteArrayList{t("/caf\xE9.txt"), t("/d\xE9j\xE0/x.txt"), t("/caf\xC3\xA9.txt")} << none;
     QTest::newRow("-style is a file name") << QByteArrayList{"-style"} << QByteArrayList{"-style"} << none;
     // "//" starts a network path, which is not looked up: the wrong case stays.
     QTest::newRow("network path as given") << QByteArrayList{"/" + t("/A.TXT")} << QByteArrayList{kUntitled}
-                                           << QByteArrayList{"Sorry, Tarvik cannot open file: /" + t("/A.TXT")};
+                                           << QByteArrayList{CannotOpen("/" + t("/A.TXT"))};
 }
 
 void TestOpening::commandLine()
@@ -183,7 +187,7 @@ void TestOpening::commandLine()
     checkWindows(paths, messages);
     // The quote comes last, over what the documents wrote there.
     const std::string panel = frmMain->StatusBar->Panels(1)->Text();
-    QVERIFY2(isQuote(panel), panel.c_str());
+    QVERIFY2(texts::IsQuote(panel), panel.c_str());
     QCoreApplication::processEvents();
     QCOMPARE(frmMain->StatusBar->Panels(1)->Text(), panel);
 }
@@ -211,7 +215,7 @@ void TestOpening::unreadableFileStopsTheBatch()
     QCOMPARE(m_modal->Messages.front().Type, mtError);
     QCOMPARE(m_modal->Messages.front().Caption, std::string("Tarvik"));
     QCOMPARE(frmMain->MDIChildren().back()->Caption(), kUntitled.toStdString());
-    QVERIFY(!isQuote(frmMain->StatusBar->Panels(1)->Text()));
+    QVERIFY(!texts::IsQuote(frmMain->StatusBar->Panels(1)->Text()));
 }
 
 void TestOpening::dropFiles_data()
@@ -227,7 +231,7 @@ void TestOpening::dropFiles_data()
     QTest::newRow("path longer than 254") << QByteArrayList{m_long} << QByteArrayList{m_long} << none;
     QTest::newRow("not a local file") << QByteArrayList{"http://example.com/x.htm", t("/a.txt")}
                                       << QByteArrayList{kUntitled, t("/a.txt")}
-                                      << QByteArrayList{"Sorry, Tarvik cannot open file: http://example.com/x.htm"};
+                                      << QByteArrayList{CannotOpen("http://example.com/x.htm")};
 }
 
 void TestOpening::dropFiles()
@@ -244,11 +248,8 @@ void TestOpening::dropFiles()
 void TestOpening::dropEvent()
 {
     startFrame({});
-    QMainWindow* frame = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* window = qobject_cast<QMainWindow*>(w); window && window->isVisible())
-            frame = window;
-    QVERIFY(frame);
+    QMainWindow* frame = widgets::FrameWindowOf(*frmMain);
+    QVERIFY(frame && frame->isVisible());
 
     QMimeData mime;
     mime.setUrls({QUrl::fromLocalFile(QFile::decodeName(t("/a.txt"))), QUrl("http://example.com/x.htm"),
@@ -258,7 +259,44 @@ void TestOpening::dropEvent()
     QVERIFY(enter.isAccepted());
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(frame, &drop);
-    checkWindows({t("/a.txt"), kUntitled, m_long}, {"Sorry, Tarvik cannot open file: http://example.com/x.htm"});
+    checkWindows({t("/a.txt"), kUntitled, m_long}, {CannotOpen("http://example.com/x.htm")});
+}
+
+// A dropped file's URL stands for the bytes of its name: each %XX is one byte, whether or not
+// the bytes are UTF-8.
+void TestOpening::droppedNamesAreBytes_data()
+{
+    QTest::addColumn<QByteArray>("uri");
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QByteArray>("text");
+    const QByteArray root = QUrl::fromLocalFile(QFile::decodeName(m_root)).toEncoded();
+    // Expected: the file named by byte E9. Buggy: that byte became U+FFFD, and so the file
+    // named by its UTF-8 (EF BF BD) was looked for.
+    QTest::newRow("Latin-1 name") << root + "/caf%E9.txt" << t("/caf\xE9.txt") << QByteArray("Latin-1 name\r\n");
+    QTest::newRow("UTF-8 name") << root + "/caf%C3%A9.txt" << t("/caf\xC3\xA9.txt") << QByteArray("UTF-8 name\r\n");
+    QTest::newRow("Latin-1 folder") << root + "/d%E9j%E0/x.txt" << t("/d\xE9j\xE0/x.txt")
+                                    << QByteArray("in a Latin-1 folder\r\n");
+    QTest::newRow("blank, written as %20") << root + "/Sub%20/B.txt" << t("/Sub /B.txt") << QByteArray();
+}
+
+void TestOpening::droppedNamesAreBytes()
+{
+    QFETCH(QByteArray, uri);
+    QFETCH(QByteArray, path);
+    QFETCH(QByteArray, text);
+    startFrame({});
+    QMimeData mime;
+    mime.setData("text/uri-list", uri + "\r\n");
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widgets::FrameWindowOf(*frmMain), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(widgets::FrameWindowOf(*frmMain), &drop);
+    const QByteArrayList messages = text.isEmpty() ? QByteArrayList{CannotOpen(path)} : QByteArrayList{};
+    checkWindows({text.isEmpty() ? kUntitled : path}, messages);
+    auto* child = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+    QVERIFY(child);
+    QCOMPARE(QByteArray::fromStdString(child->Editor->GetTextBuf()), text);
 }
 
 QTEST_MAIN(TestOpening)

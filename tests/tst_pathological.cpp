@@ -3,19 +3,16 @@
 #include "forms/MDIEdit.h"
 #include "forms/MDIFrame.h"
 #include "platform/Application.h"
-#include "platform/qt/EditorWidget.h"
 #include "testsupport/Files.h"
 #include "testsupport/Program.h"
 #include "testsupport/ScriptedModal.h"
+#include "testsupport/Texts.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
-
-const std::string kFinished = "Tarvik has finished searching your document.";
-const std::string kFinishedReplace = "Tarvik has finished Searching your document.";
 
 QByteArray Bytes(const std::string& s) { return QByteArray::fromStdString(s); }
 
@@ -89,9 +86,9 @@ class TestPathological : public QObject {
             frmMain->MenuOpenClick(nullptr);
         } else {
             frmMain->MenuNewClick(nullptr);
-            static_cast<TfrmEdit*>(frmMain->ActiveMDIChild())->LoadDocument(path.toStdString());
+            frmMain->ActiveDocument()->LoadDocument(path.toStdString());
         }
-        auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+        auto* w = frmMain->ActiveDocument();
         return w && w->PathName == path.toStdString() ? w : nullptr;
     }
 
@@ -100,13 +97,6 @@ class TestPathological : public QObject {
         w->Editor->SetSelStart(w->Editor->GetTextLen());
         w->Editor->ScrollCaret();
         QCoreApplication::processEvents();
-    }
-
-    static void Setup(TFindDialog* d, const std::string& pattern, bool matchCase)
-    {
-        d->Execute();
-        d->SetFindText(pattern);
-        d->SetOptions(frDown | (matchCase ? frMatchCase : 0));
     }
 
 private slots:
@@ -120,7 +110,6 @@ private slots:
     void cleanup()
     {
         EndProgram();
-        QCoreApplication::processEvents();
         modal.reset();
     }
 
@@ -175,11 +164,11 @@ private slots:
         QCOMPARE(w->Editor->SelStart(), int(text.size()));
 
         const std::string find = findNext.toStdString();
-        Setup(w->FindDialog, find, matchCase);
+        OpenSearch(*w->FindDialog, find, matchCase ? frMatchCase : 0);
         w->FindDialog->Press("FindNext");
         const size_t first = FirstMatch(text, find, matchCase);
         if (first == std::string::npos) {
-            QCOMPARE(modal->Texts(), std::vector<std::string>{kFinished});
+            QCOMPARE(modal->Texts(), std::vector<std::string>{texts::kFinishedSearching});
         } else {
             QCOMPARE(modal->Texts(), std::vector<std::string>{});
             QCOMPARE(w->Editor->SelStart(), int(first));
@@ -187,10 +176,10 @@ private slots:
         }
         modal->Messages.clear();
 
-        Setup(w->ReplaceDialog, pattern.toStdString(), matchCase);
+        OpenSearch(*w->ReplaceDialog, pattern.toStdString(), matchCase ? frMatchCase : 0);
         w->ReplaceDialog->SetReplaceText(replacement.toStdString());
         w->ReplaceDialog->Press("ReplaceAll");
-        QCOMPARE(modal->Texts(), std::vector<std::string>{kFinishedReplace});
+        QCOMPARE(modal->Texts(), std::vector<std::string>{texts::kFinishedReplacing});
         const std::string replaced = ReplacedAll(text, pattern.toStdString(), replacement.toStdString(), matchCase);
         QCOMPARE(w->Editor->GetTextLen(), int(replaced.size()));
         QVERIFY(w->Editor->GetTextBuf() == replaced);
@@ -223,7 +212,7 @@ private slots:
         ScrollToEnd(w);
         QCOMPARE(w->Editor->SelStart(), int(text.size()));
 
-        Setup(w->FindDialog, "</TABLE>", false);
+        OpenSearch(*w->FindDialog, "</TABLE>");
         w->FindDialog->Press("FindNext");
         QCOMPARE(modal->Texts(), std::vector<std::string>{});
         QCOMPARE(w->Editor->SelStart(), int(text.size() - 10));

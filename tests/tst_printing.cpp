@@ -1,15 +1,19 @@
 #include "forms/MDIEdit.h"
 #include "forms/MDIFrame.h"
 #include "platform/Application.h"
-#include "platform/qt/Printing.h"
 #include "testsupport/Files.h"
+#include "testsupport/Program.h"
 #include "testsupport/ScriptedModal.h"
+#include "testsupport/Texts.h"
+#include "testsupport/Widgets.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
@@ -65,7 +69,7 @@ private:
     TfrmEdit* Document(bool loaded, const QByteArray& bytes);
     QByteArray PrintToPdf(TfrmEdit* child);
 
-    ScriptedModal modal;
+    std::unique_ptr<ScriptedModal> modal;
     QTemporaryDir dir;
     QString pdf;
 };
@@ -81,23 +85,15 @@ void TestPrinting::init()
     if (QStandardPaths::findExecutable("pdftotext").isEmpty() || QStandardPaths::findExecutable("pdfinfo").isEmpty())
         QSKIP("pdftotext and pdfinfo (poppler-utils) are needed to read the printed PDF");
     QFile::remove(pdf);
-    QPrinter& printer = ApplicationPrinter();
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(pdf);
-    printer.setPageSize(QPageSize(QPageSize::A4));
-    Application->SetTitle("Tarvik");
-    Application->CreateForm(frmMain);
+    widgets::PrintInto(pdf.toStdString());
+    modal = std::make_unique<ScriptedModal>();
+    StartProgram();
 }
 
 void TestPrinting::cleanup()
 {
-    delete frmMain;
-    frmMain = nullptr;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    modal.Messages.clear();
-    modal.Prints.clear();
-    modal.PrintRequests.clear();
+    EndProgram();
+    modal.reset();
 }
 
 TfrmEdit* TestPrinting::Document(bool loaded, const QByteArray& bytes)
@@ -106,18 +102,18 @@ TfrmEdit* TestPrinting::Document(bool loaded, const QByteArray& bytes)
         const QString path = dir.filePath("letter.txt");
         if (!WriteFile(path, bytes))
             return nullptr;
-        modal.Files.push_back({true, path.toStdString(), 3});
+        modal->Files.push_back({true, path.toStdString(), 3});
         frmMain->MenuOpenClick(nullptr);
     } else {
         frmMain->MenuNewClick(nullptr);
-        static_cast<TfrmEdit*>(frmMain->ActiveMDIChild())->Editor->SetSelTextBuf(bytes.toStdString());
+        frmMain->ActiveDocument()->Editor->SetSelTextBuf(bytes.toStdString());
     }
-    return static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+    return frmMain->ActiveDocument();
 }
 
 QByteArray TestPrinting::PrintToPdf(TfrmEdit* child)
 {
-    modal.Prints.push_back(true);
+    modal->Prints.push_back(true);
     child->MenuPrint->Click();
     return QFile::exists(pdf) ? Run("pdftotext", {"-layout", "-enc", "UTF-8", pdf, "-"}) : QByteArray();
 }
@@ -148,8 +144,8 @@ void TestPrinting::printsEveryLine()
     TfrmEdit* child = Document(loaded, bytes);
     QVERIFY(child);
     const QByteArray text = PrintToPdf(child);
-    QCOMPARE(modal.Texts(), std::vector<std::string>{});
-    QCOMPARE(modal.PrintRequests, std::vector<TPrintDialogKind>{TPrintDialogKind::Print});
+    QCOMPARE(modal->Texts(), std::vector<std::string>{});
+    QCOMPARE(modal->PrintRequests, std::vector<TPrintDialogKind>{TPrintDialogKind::Print});
     QVERIFY2(!text.isNull(), "no PDF was printed");
 
     const QStringList printed = PrintedLines(text);
@@ -159,7 +155,7 @@ void TestPrinting::printsEveryLine()
 
     const QByteArray info = Run("pdfinfo", {pdf});
     QCOMPARE(InfoField(info, "Title"), QString::fromStdString(child->PathName));
-    QCOMPARE(InfoField(info, "Title"), loaded ? dir.filePath("letter.txt") : QStringLiteral("Untitled"));
+    QCOMPARE(InfoField(info, "Title"), loaded ? dir.filePath("letter.txt") : QString::fromStdString(texts::kUntitled));
     QCOMPARE(InfoField(info, "Pages"), QStringLiteral("1"));
 }
 
@@ -203,11 +199,11 @@ void TestPrinting::longLineWraps()
 void TestPrinting::cancelledDialogPrintsNothing()
 {
     TfrmEdit* child = Document(false, "text");
-    modal.Prints.push_back(false);
+    modal->Prints.push_back(false);
     child->MenuPrint->Click();
-    QCOMPARE(modal.PrintRequests.size(), size_t(1));
+    QCOMPARE(modal->PrintRequests.size(), size_t(1));
     QVERIFY(!QFile::exists(pdf));
-    QCOMPARE(modal.Texts(), std::vector<std::string>{});
+    QCOMPARE(modal->Texts(), std::vector<std::string>{});
 }
 
 QTEST_MAIN(TestPrinting)

@@ -1,4 +1,5 @@
 #include "modules/Quotes.h"
+#include "testsupport/Texts.h"
 
 #include <QtTest>
 
@@ -6,9 +7,9 @@
 #include <string>
 
 namespace {
-const char* const kTip = "To make Tarvik your default editor for ASP,HTML,or TXT choose View/Options/File Types from "
-                         "Explorer, and delete current editor.";
 constexpr uint32_t kQuoteCount = 40;
+
+QByteArray Quote(size_t index) { return QByteArray::fromStdString(texts::kQuotes[index]); }
 } // namespace
 
 class TestQuotes : public QObject {
@@ -17,6 +18,7 @@ class TestQuotes : public QObject {
 private slots:
     void quoteText_data();
     void quoteText();
+    void everyQuoteAsWritten();
     void quoteLength_data();
     void quoteLength();
     void tableShape();
@@ -28,18 +30,13 @@ void TestQuotes::quoteText_data()
     QTest::addColumn<uint>("index");
     QTest::addColumn<QByteArray>("expected");
 
-    QTest::newRow("first joke") << 0u
-                                << QByteArray("Tarvik says: Be nice to your kids. They'll choose your nursing home.");
-    QTest::newRow("straight quotes kept") << 3u << QByteArray("Tarvik says: Why is \"abbreviation\" such a long word?");
-    QTest::newRow("quotes and ellipsis")
-        << 12u
-        << QByteArray("Tarvik says: Diplomacy is the art of saying \"Nice doggie!\"... till you can find a rock.");
-    QTest::newRow("last joke") << 36u
-                               << QByteArray(
-                                      "Tarvik says: My software never has bugs. It just develops random features.");
-    QTest::newRow("tip at 37") << 37u << QByteArray(kTip);
-    QTest::newRow("tip at 38") << 38u << QByteArray(kTip);
-    QTest::newRow("tip at 39") << 39u << QByteArray(kTip);
+    QTest::newRow("first joke") << 0u << Quote(0);
+    QTest::newRow("straight quotes kept") << 3u << Quote(3);
+    QTest::newRow("quotes and ellipsis") << 12u << Quote(12);
+    QTest::newRow("last joke") << 36u << Quote(36);
+    QTest::newRow("tip at 37") << 37u << QByteArray::fromStdString(texts::kTip);
+    QTest::newRow("tip at 38") << 38u << QByteArray::fromStdString(texts::kTip);
+    QTest::newRow("tip at 39") << 39u << QByteArray::fromStdString(texts::kTip);
     QTest::newRow("one past the end") << 40u << QByteArray();
     QTest::newRow("all bits set, uint32_t(-1)") << uint(uint32_t(-1)) << QByteArray();
 }
@@ -49,6 +46,12 @@ void TestQuotes::quoteText()
     QFETCH(uint, index);
     QFETCH(QByteArray, expected);
     QCOMPARE(QByteArray::fromStdString(GetQuote(index)), expected);
+}
+
+void TestQuotes::everyQuoteAsWritten()
+{
+    for (uint32_t i = 0; i < kQuoteCount; ++i)
+        QCOMPARE(QByteArray::fromStdString(GetQuote(i)), Quote(i));
 }
 
 void TestQuotes::quoteLength_data()

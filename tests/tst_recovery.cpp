@@ -26,7 +26,7 @@ using Strings = std::vector<std::string>;
 
 namespace {
 
-TfrmEdit* Active() { return static_cast<TfrmEdit*>(frmMain->ActiveMDIChild()); }
+TfrmEdit* Active() { return frmMain->ActiveDocument(); }
 
 void Type(const QString& keys) { QTest::keyClicks(widgets::EditorOf(*Active()->Editor), keys); }
 

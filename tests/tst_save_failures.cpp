@@ -4,7 +4,9 @@
 #include "platform/TextFile.h"
 #include "testsupport/Files.h"
 #include "testsupport/Nobody.h"
+#include "testsupport/Program.h"
 #include "testsupport/ScriptedModal.h"
+#include "testsupport/Texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -77,7 +79,7 @@ private slots:
     void windowKeepsEdits();
 
 private:
-    ScriptedModal modal;
+    std::unique_ptr<ScriptedModal> modal;
     std::unique_ptr<QTemporaryDir> dir;
     QString mounted;
 };
@@ -88,19 +90,14 @@ void TestSaveFailures::init()
     QVERIFY(dir->isValid());
     // The child that runs as nobody has to reach the folder.
     QCOMPARE(::chmod(Native(dir->path()).constData(), 0755), 0);
-    Application->SetTitle("Tarvik");
-    Application->CreateForm(frmMain);
+    modal = std::make_unique<ScriptedModal>();
+    StartProgram();
 }
 
 void TestSaveFailures::cleanup()
 {
-    delete frmMain;
-    frmMain = nullptr;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    modal.Presses.clear();
-    modal.Files.clear();
-    modal.Messages.clear();
+    EndProgram();
+    modal.reset();
     if (!mounted.isEmpty())
         ::umount2(Native(mounted).constData(), MNT_DETACH);
     mounted.clear();
@@ -118,11 +115,11 @@ void TestSaveFailures::failureHalfWay_data()
 
     const int limit = 64 * 1024;
     QTest::newRow("old file, 1 MiB against a 64 KiB limit")
-        << true << 1024 * 1024 << QByteArray("EWriteError: Failed to Save Stream");
+        << true << 1024 * 1024 << QByteArray::fromStdString("EWriteError: " + texts::kFailedToSave);
     QTest::newRow("old file, one byte over the limit")
-        << true << limit + 1 << QByteArray("EWriteError: Failed to Save Stream");
+        << true << limit + 1 << QByteArray::fromStdString("EWriteError: " + texts::kFailedToSave);
     QTest::newRow("new file, 1 MiB against a 64 KiB limit")
-        << false << 1024 * 1024 << QByteArray("EWriteError: Failed to Save Stream");
+        << false << 1024 * 1024 << QByteArray::fromStdString("EWriteError: " + texts::kFailedToSave);
     QTest::newRow("old file, within the limit: saved") << true << limit << QByteArray("saved");
 }
 
@@ -196,7 +193,8 @@ void TestSaveFailures::permissions()
 
     const std::string got = AsNobody([&] { return Save(path, "new"); });
     QCOMPARE(QByteArray::fromStdString(got),
-             saved ? QByteArray("saved") : "EFCreateError: Cannot create file " + Native(path));
+             saved ? QByteArray("saved")
+                   : QByteArray::fromStdString("EFCreateError: " + texts::CannotCreateFile(path.toStdString())));
 
     QCOMPARE(ReadFile(path), QByteArray(saved ? "new" : fileMode >= 0 ? "old" : "<missing>"));
     if (fileMode >= 0)
@@ -234,7 +232,8 @@ void TestSaveFailures::cannotCreate()
     }
     const QStringList before = Listing(dir->path());
 
-    QCOMPARE(QByteArray::fromStdString(Save(path, "new")), "EFCreateError: Cannot create file " + Native(path));
+    QCOMPARE(QByteArray::fromStdString(Save(path, "new")),
+             QByteArray::fromStdString("EFCreateError: " + texts::CannotCreateFile(path.toStdString())));
     QCOMPARE(Listing(dir->path()), before);
     for (const QString& name : before)
         if (kind == "loop")
@@ -544,9 +543,9 @@ void TestSaveFailures::windowKeepsEdits()
     QVERIFY(WriteFile(path, "old"));
     QVERIFY(GiveAway(path));
     QCOMPARE(::chmod(Native(path).constData(), 0444), 0);
-    modal.Files.push_back({true, path.toStdString(), 3});
+    modal->Files.push_back({true, path.toStdString(), 3});
     frmMain->MenuOpenClick(nullptr);
-    auto* child = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+    TfrmEdit* child = frmMain->ActiveDocument();
     QCOMPARE(child->PathName, path.toStdString());
     child->Editor->SetSelTextBuf("new ");
 
@@ -555,8 +554,8 @@ void TestSaveFailures::windowKeepsEdits()
             frmMain->SaveButton->Click();
         else
             child->MenuSave->Click();
-        std::string report = std::to_string(modal.Messages.size()) + " message(s)";
-        for (const ShownMessage& m : modal.Messages) {
+        std::string report = std::to_string(modal->Messages.size()) + " message(s)";
+        for (const ShownMessage& m : modal->Messages) {
             report += "\ntype " + std::to_string(int(m.Type)) + "\ncaption " + m.Caption + "\ntext " + m.Text;
             for (const std::string& b : m.Buttons)
                 report += "\nbutton " + b;
@@ -565,9 +564,9 @@ void TestSaveFailures::windowKeepsEdits()
         report += "\npath " + child->PathName;
         return report;
     });
-    const std::string expected = "1 message(s)\ntype " + std::to_string(int(mtError)) +
-                                 "\ncaption Tarvik\ntext Cannot create file " + path.toStdString() +
-                                 ".\nbutton OK\nmodified\npath " + path.toStdString();
+    const std::string expected = "1 message(s)\ntype " + std::to_string(int(mtError)) + "\ncaption Tarvik\ntext " +
+                                 texts::CannotCreateFile(path.toStdString()) + ".\nbutton OK\nmodified\npath " +
+                                 path.toStdString();
     QCOMPARE(QByteArray::fromStdString(got), QByteArray::fromStdString(expected));
     QCOMPARE(ReadFile(path), QByteArray("old"));
     QCOMPARE(ModeOf(path), 0444);

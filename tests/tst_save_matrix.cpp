@@ -7,7 +7,9 @@
 #include "platform/TextFile.h"
 #include "testsupport/Files.h"
 #include "testsupport/Nobody.h"
+#include "testsupport/Program.h"
 #include "testsupport/ScriptedModal.h"
+#include "testsupport/Texts.h"
 
 #include <QDir>
 #include <QFile>
@@ -59,7 +61,7 @@ private slots:
     void killedWhileWriting();
 
 private:
-    ScriptedModal modal;
+    std::unique_ptr<ScriptedModal> modal;
     std::unique_ptr<QTemporaryDir> dir;
     QString mounted;
     mode_t umaskBefore = 0;
@@ -76,19 +78,14 @@ void TestSaveMatrix::init()
     QVERIFY(dir->isValid());
     QCOMPARE(::chmod(Native(dir->path()).constData(), 0755), 0);
     umaskBefore = ::umask(022);
-    Application->SetTitle("Tarvik");
-    Application->CreateForm(frmMain);
+    modal = std::make_unique<ScriptedModal>();
+    StartProgram();
 }
 
 void TestSaveMatrix::cleanup()
 {
-    delete frmMain;
-    frmMain = nullptr;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-    modal.Presses.clear();
-    modal.Files.clear();
-    modal.Messages.clear();
+    EndProgram();
+    modal.reset();
     if (!mounted.isEmpty())
         ::umount2(Native(mounted).constData(), MNT_DETACH);
     mounted.clear();
@@ -100,9 +97,9 @@ void TestSaveMatrix::cleanup()
 
 TfrmEdit* TestSaveMatrix::Open(const QString& path)
 {
-    modal.Files.push_back({true, path.toStdString(), 4});
+    modal->Files.push_back({true, path.toStdString(), 4});
     frmMain->MenuOpenClick(nullptr);
-    auto* child = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+    TfrmEdit* child = frmMain->ActiveDocument();
     return child && child->PathName == path.toStdString() ? child : nullptr;
 }
 
@@ -130,7 +127,8 @@ void TestSaveMatrix::matrix_data()
     QTest::addColumn<int>("newSize");
     QTest::addColumn<QString>("error"); // "": saved; else the error box's text, %1 the path
 
-    const QString create = "Cannot create file %1.", write = "Failed to Save Stream.";
+    const QString create = QString::fromStdString(texts::CannotCreateFile("%1") + ".");
+    const QString write = QString::fromStdString(texts::kFailedToSave + ".");
     // The disk fills up while the new text goes out.
     QTest::newRow("Save, full disk") << false << "doc.txt" << 0644 << 0755 << "small" << 1000 << 100'000 << write;
     QTest::newRow("Save as a new file, full disk")
@@ -216,21 +214,21 @@ void TestSaveMatrix::matrix()
     child->Editor->SetSelTextBuf(edited.toStdString());
     QVERIFY(child->Editor->Modified());
     QCOMPARE(::chmod(Native(folder).constData(), mode_t(folderMode)), 0);
-    modal.Messages.clear();
+    modal->Messages.clear();
 
     const bool overwrite = saveAs && fileMode >= 0;
     const std::string got = AsNobody(
         [&] {
             if (saveAs) {
-                modal.Files.push_back({true, path.toStdString(), 4});
+                modal->Files.push_back({true, path.toStdString(), 4});
                 if (overwrite)
-                    modal.Presses.push_back("&Yes");
+                    modal->Presses.push_back("&Yes");
                 child->MenuSaveAs->Click();
             } else {
                 child->MenuSave->Click();
             }
             std::string report;
-            for (const ShownMessage& m : modal.Messages)
+            for (const ShownMessage& m : modal->Messages)
                 report += m.Caption + ": " + m.Text + "\n";
             report += child->Editor->Modified() ? "modified" : "not modified";
             return report;
@@ -244,7 +242,7 @@ void TestSaveMatrix::matrix()
         });
     std::string expected;
     if (overwrite)
-        expected += "Confirm: OK to overwrite " + path.toStdString() + "\n";
+        expected += "Confirm: " + texts::OverwriteQuestion(path.toStdString()) + "\n";
     if (!error.isEmpty())
         expected += "Tarvik: " + error.arg(path).toStdString() + "\n";
     expected += error.isEmpty() ? "not modified" : "modified";
@@ -348,7 +346,7 @@ void TestSaveMatrix::killedWhileWriting()
     child->Editor->SetSelStart(0);
     child->Editor->SetSelTextBuf("again ");
     child->MenuSave->Click();
-    QCOMPARE(modal.Texts(), std::vector<std::string>{});
+    QCOMPARE(modal->Texts(), std::vector<std::string>{});
     QVERIFY(!child->Editor->Modified());
     QCOMPARE(ReadFile(path), "again " + old);
     QCOMPARE(ModeOf(path), 0640);

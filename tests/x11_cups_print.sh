@@ -106,16 +106,12 @@ EOF
 export CUPS_SERVER="$cups/cups.sock"
 cupsd -f -c "$cups/etc/cupsd.conf" -s "$cups/etc/cups-files.conf" >>"$cups/log/error_log" 2>&1 &
 cupsd_pid=$!
-running=
-for _ in $(seq 1 200); do
-    if lpstat -r 2>/dev/null | grep -q "is running"; then
-        running=yes
-        break
-    fi
-    kill -0 "$cupsd_pid" 2>/dev/null || break
+deadline=$((SECONDS + e2e_patience))
+until lpstat -r 2>/dev/null | grep -q "is running"; do
+    kill -0 "$cupsd_pid" 2>/dev/null || skip_server "cupsd ended"
+    [ "$SECONDS" -lt "$deadline" ] || skip_server "cupsd did not answer within $e2e_patience s"
     sleep 0.1
 done
-[ -n "$running" ] || skip_server "cupsd did not start"
 echo "ok: a private cupsd ($cupsd_pid) answers on $CUPS_SERVER"
 
 pdf="$cups/out/printed.pdf"
@@ -147,31 +143,28 @@ doc="$docs/letter.asp"
 e2e_start_x
 cd "$work" || exit 1
 e2e_start_tarvik "$docs" "$doc"
-e2e_keys alt+f p
-e2e_wait_window '^Print'
+e2e_keys "$frame" alt+f p
+e2e_wait_dialog '^Print'
 dialog=$found
 e2e_ok "File > Print showed the print dialog"
-e2e_keys Return
+e2e_keys "$dialog" Return
 e2e_wait_gone "$dialog" '^Print'
 e2e_ok "Enter confirmed the print dialog"
 
-done_jobs=
-for _ in $(seq 1 600); do
-    done_jobs=$(lpstat -W completed -o TarvikPDF 2>/dev/null)
-    if [ -n "$done_jobs" ] && [ -z "$(lpstat -o TarvikPDF 2>/dev/null)" ]; then
-        break
-    fi
+# Done: a completed job, none still waiting, and the printer not stopped on an error.
+job_done() {
     if lpstat -p TarvikPDF 2>/dev/null | grep -q disabled; then
         cups_log
         e2e_fail "the printer stopped: $(lpstat -p TarvikPDF 2>&1)"
     fi
-    done_jobs=
-    sleep 0.1
-done
-if [ -z "$done_jobs" ]; then
+    done_jobs=$(lpstat -W completed -o TarvikPDF 2>/dev/null)
+    [ -n "$done_jobs" ] && [ -z "$(lpstat -o TarvikPDF 2>/dev/null)" ]
+}
+jobs_now() {
+    echo "jobs: $(lpstat -W all -o 2>&1)"
     cups_log
-    e2e_fail "no print job completed within 60 s; jobs: $(lpstat -W all -o 2>&1)"
-fi
+}
+e2e_explain=jobs_now e2e_until "the print job to complete" job_done
 [ "$(echo "$done_jobs" | wc -l)" -eq 1 ] || e2e_fail "expected one job, completed: $done_jobs"
 e2e_ok "one job completed: $(echo "$done_jobs" | awk '{print $1}')"
 [ -s "$pdf" ] || e2e_fail "the printer wrote no PDF at $pdf"
@@ -197,7 +190,7 @@ fi
 e2e_ok "every font in the PDF is fixed-pitch: $fonts"
 
 e2e_focus "$frame"
-e2e_keys alt+f x
+e2e_keys "$frame" alt+f x
 e2e_wait_exit "File > Exit"
 e2e_ok "File > Exit ended the program"
 echo "PASS: File > Print went through a real print server into a PDF with the document's text"

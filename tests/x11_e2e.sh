@@ -27,9 +27,11 @@ cd "$work" || exit 1
 # A maximized document window puts its caption into the frame's title: that is how the
 # script sees which document is active and whether one is open at all. The first document
 # window lies at the top left of the frame's client area; a double click on its title bar
-# maximizes it, and the windows opened after it while it is maximized.
+# maximizes it, and the windows opened after it while it is maximized. The window is there by
+# then: a command creates and shows it before it goes on, and the clicks are handled after the
+# command. The second click follows the first by 10 ms, far inside the double-click time.
 maximize_document() {
-    xdotool mousemove --window "$frame" 150 58 click --repeat 2 --delay 80 1
+    xdotool mousemove --window "$frame" 150 58 click --repeat 2 --delay 10 1
     e2e_wait_title "^The Geat Tarvik - \[$1\]"
 }
 
@@ -38,17 +40,17 @@ frame_only='^The Geat Tarvik$'
 # --- a. new document, Save as -----------------------------------------------------------
 echo "== a. a new document saved with Save as"
 e2e_start_tarvik "$docs"
-e2e_keys alt+f n
+e2e_keys "$frame" alt+f n
 maximize_document Untitled
 e2e_ok "File > New opened an Untitled document"
-e2e_type "line one"
-e2e_keys Return
-e2e_type "line two"
-e2e_keys alt+f a
-e2e_wait_window '^Save As'
+e2e_type "$frame" "line one"
+e2e_keys "$frame" Return
+e2e_type "$frame" "line two"
+e2e_keys "$frame" alt+f a
+e2e_wait_dialog '^Save As'
 dialog=$found
-e2e_type page
-e2e_keys Return
+e2e_type "$dialog" page
+e2e_keys "$dialog" Return
 e2e_wait_gone "$dialog" '^Save As'
 printf 'line one\r\nline two' >expected
 e2e_wait_bytes "$docs/page.asp" expected
@@ -56,10 +58,10 @@ e2e_ok "Save as \"page\" with type ASP wrote page.asp with the typed text and CR
 e2e_wait_title '^The Geat Tarvik - \[page\]'
 e2e_ok "the document is now called page"
 e2e_focus "$frame"
-e2e_keys alt+f c
+e2e_keys "$frame" alt+f c
 e2e_wait_title "$frame_only"
 e2e_ok "File > Close closed the saved document without a question"
-e2e_keys alt+f x
+e2e_keys "$frame" alt+f x
 e2e_wait_exit "File > Exit"
 e2e_ok "File > Exit ended the program"
 [ "$(ls "$docs")" = page.asp ] || e2e_fail "the folder holds more than page.asp: $(ls -a "$docs")"
@@ -70,29 +72,29 @@ echo "== b. Replace All and Save"
 e2e_start_tarvik "$docs" page.asp
 maximize_document page
 e2e_ok "tarvik page.asp opened the document"
-e2e_keys alt+s r
-e2e_wait_window '^Replace'
+e2e_keys "$frame" alt+s r
+e2e_wait_dialog '^Replace'
 replace=$found
-e2e_type line
-e2e_keys alt+p
-e2e_type row
-e2e_keys alt+a
-e2e_wait_window '^Information'
+e2e_type "$replace" line
+e2e_keys "$replace" alt+p
+e2e_type "$replace" row
+e2e_keys "$replace" alt+a
+e2e_wait_dialog '^Information'
 box=$found
-e2e_keys Return
+e2e_keys "$box" Return
 e2e_wait_gone "$box" '^Information'
 e2e_ok "Replace All ended with the finished box, dismissed with Enter"
 e2e_focus "$replace"
-e2e_keys Escape
+e2e_keys "$replace" Escape
 e2e_wait_gone "$replace" '^Replace'
 e2e_ok "Escape closed the Replace dialog"
 cmp -s "$docs/page.asp" expected || e2e_fail "page.asp changed before Save"
 e2e_focus "$frame"
-e2e_keys alt+f s
+e2e_keys "$frame" alt+f s
 printf 'row one\r\nrow two' >expected
 e2e_wait_bytes "$docs/page.asp" expected
 e2e_ok "File > Save wrote both replacements"
-e2e_keys alt+f x
+e2e_keys "$frame" alt+f x
 e2e_wait_exit "File > Exit"
 e2e_ok "File > Exit ended the program without a question"
 
@@ -100,47 +102,48 @@ e2e_ok "File > Exit ended the program without a question"
 echo "== c. closing a modified document: Cancel, No, Yes"
 e2e_start_tarvik "$docs" page.asp
 maximize_document page
-e2e_type X
-e2e_keys alt+f c
-e2e_wait_window '^Confirm'
+e2e_type "$frame" X
+e2e_keys "$frame" alt+f c
+e2e_wait_dialog '^Confirm'
 box=$found
-e2e_keys Escape
+e2e_keys "$box" Escape
 e2e_wait_gone "$box" '^Confirm'
 e2e_wait_title '^The Geat Tarvik - \[page\]'
 cmp -s "$docs/page.asp" expected || e2e_fail "page.asp changed after Cancel"
 e2e_ok "Cancel (Escape) kept the document open and the file unchanged"
 e2e_focus "$frame"
-e2e_keys alt+f c
-e2e_wait_window '^Confirm'
+e2e_keys "$frame" alt+f c
+e2e_wait_dialog '^Confirm'
 box=$found
 e2e_ok "File > Close asked again: the document was still modified"
-e2e_keys alt+n
+e2e_keys "$box" alt+n
 e2e_wait_gone "$box" '^Confirm'
 e2e_wait_title "$frame_only"
 cmp -s "$docs/page.asp" expected || e2e_fail "page.asp changed after No"
 e2e_ok "No (Alt+N) closed the document and left the file unchanged"
 
 e2e_focus "$frame"
-e2e_keys alt+f o
-e2e_wait_window '^Open'
+e2e_keys "$frame" alt+f o
+e2e_wait_dialog '^Open'
 dialog=$found
-e2e_type page.asp
-e2e_keys Return
+e2e_type "$dialog" page.asp
+e2e_keys "$dialog" Return
 e2e_wait_gone "$dialog" '^Open'
+e2e_focus "$frame"
 maximize_document page
 e2e_ok "File > Open opened page.asp"
-e2e_type Y
-e2e_keys alt+f c
-e2e_wait_window '^Confirm'
+e2e_type "$frame" Y
+e2e_keys "$frame" alt+f c
+e2e_wait_dialog '^Confirm'
 box=$found
-e2e_keys alt+y
+e2e_keys "$box" alt+y
 e2e_wait_gone "$box" '^Confirm'
 e2e_wait_title "$frame_only"
 printf 'Yrow one\r\nrow two' >expected
 e2e_wait_bytes "$docs/page.asp" expected
 e2e_ok "Yes (Alt+Y) saved the edit and closed the document"
 e2e_focus "$frame"
-e2e_keys alt+f x
+e2e_keys "$frame" alt+f x
 e2e_wait_exit "File > Exit"
 
 # --- d. Exit with two modified documents ------------------------------------------------
@@ -149,16 +152,16 @@ printf 'notes\r\n' >"$docs/notes.txt"
 cp "$docs/notes.txt" notes.expected
 e2e_start_tarvik "$docs" page.asp notes.txt
 maximize_document page
-e2e_type 1
-e2e_keys alt+w 2
+e2e_type "$frame" 1
+e2e_keys "$frame" alt+w 2
 e2e_wait_title '^The Geat Tarvik - \[notes\]'
 e2e_ok "Window > 2 activated notes"
-e2e_type 2
-e2e_keys alt+f x
+e2e_type "$frame" 2
+e2e_keys "$frame" alt+f x
 for n in 1 2; do
-    e2e_wait_window '^Confirm'
+    e2e_wait_dialog '^Confirm'
     box=$found
-    e2e_keys alt+n
+    e2e_keys "$box" alt+n
     e2e_wait_gone "$box" '^Confirm'
     e2e_ok "question $n answered No"
 done

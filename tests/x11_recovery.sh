@@ -49,17 +49,15 @@ replayed() {
         print $text;' "$1" "$2"
 }
 
-# Waits until the one journal in the state folder gives the bytes of file $2 from file $1.
-wait_journal() {
+journal_gives() {
     local journal
-    for _ in $(seq 1 200); do
-        journal=$(ls "$journals"/*.journal 2>/dev/null | head -n 1)
-        if [ -n "$journal" ] && cmp -s <(replayed "$journal" "$1") "$2"; then
-            return 0
-        fi
-        sleep 0.1
-    done
-    e2e_fail "the journal did not come to hold the edits within 20 s (${journal:-no journal})"
+    journal=$(ls "$journals"/*.journal 2>/dev/null | head -n 1)
+    [ -n "$journal" ] && cmp -s <(replayed "$journal" "$1") "$2"
+}
+
+# Waits until the journal in the state folder gives the bytes of file $2 from file $1.
+wait_journal() {
+    e2e_until "the journal to hold the edits" journal_gives "$1" "$2"
 }
 
 kill_tarvik() {
@@ -76,12 +74,12 @@ recover_and_save() {
     box=$found
     # The question may come up before the frame was given the focus at start.
     e2e_focus "$box"
-    e2e_keys alt+y
+    e2e_keys "$box" alt+y
     e2e_wait_gone "$box" '^Confirm'
     e2e_ok "the next start asked to recover, answered Yes"
     e2e_focus "$frame"
     maximize_document "$1"
-    e2e_keys alt+f s
+    e2e_keys "$frame" alt+f s
     e2e_wait_bytes "$2" "$3"
 }
 
@@ -91,9 +89,9 @@ printf 'line one\nline two' >"$docs/page.txt"
 cp "$docs/page.txt" loaded
 e2e_start_tarvik "$docs" page.txt
 maximize_document page
-e2e_type Hello
-e2e_keys Return
-e2e_type "world "
+e2e_type "$frame" Hello
+e2e_keys "$frame" Return
+e2e_type "$frame" "world "
 printf 'Hello\r\nworld line one\r\nline two' >expected
 wait_journal loaded expected
 e2e_ok "the journal holds what was typed"
@@ -101,7 +99,7 @@ kill_tarvik
 cmp -s "$docs/page.txt" loaded || e2e_fail "page.txt changed before it was saved"
 recover_and_save page "$docs/page.txt" expected
 e2e_ok "the recovered document saved exactly what was typed"
-e2e_keys alt+f x
+e2e_keys "$frame" alt+f x
 e2e_wait_exit "File > Exit"
 [ -z "$(ls "$journals"/*.journal 2>/dev/null)" ] || e2e_fail "a journal was left after a clean exit: $(ls "$journals")"
 e2e_ok "nothing was left in the state folder after a clean exit"
@@ -111,19 +109,19 @@ echo "== b. SIGKILL after Replace All"
 cp "$docs/page.txt" loaded
 e2e_start_tarvik "$docs" page.txt
 maximize_document page
-e2e_keys alt+s r
-e2e_wait_window '^Replace'
+e2e_keys "$frame" alt+s r
+e2e_wait_dialog '^Replace'
 replace=$found
-e2e_type line
-e2e_keys alt+p
-e2e_type row
-e2e_keys alt+a
-e2e_wait_window '^Information'
+e2e_type "$replace" line
+e2e_keys "$replace" alt+p
+e2e_type "$replace" row
+e2e_keys "$replace" alt+a
+e2e_wait_dialog '^Information'
 box=$found
-e2e_keys Return
+e2e_keys "$box" Return
 e2e_wait_gone "$box" '^Information'
 e2e_focus "$replace"
-e2e_keys Escape
+e2e_keys "$replace" Escape
 e2e_wait_gone "$replace" '^Replace'
 printf 'Hello\r\nworld row one\r\nrow two' >expected
 wait_journal loaded expected
@@ -131,7 +129,7 @@ e2e_ok "the journal holds the Replace All"
 kill_tarvik
 recover_and_save page "$docs/page.txt" expected
 e2e_ok "the recovered document saved both replacements"
-e2e_keys alt+f x
+e2e_keys "$frame" alt+f x
 e2e_wait_exit "File > Exit"
 
 # --- c. the session ends ------------------------------------------------------------------
@@ -141,21 +139,21 @@ for signal in TERM HUP; do
     cp "$docs/page.txt" loaded
     e2e_start_tarvik "$docs" page.txt
     maximize_document page
-    e2e_keys ctrl+End
-    e2e_type " $signal"
+    e2e_keys "$frame" ctrl+End
+    e2e_type "$frame" " $signal"
     cp loaded expected
     printf ' %s' "$signal" >>expected
     wait_journal loaded expected
     kill -"$signal" "$tarvik_pid"
+    e2e_until "tarvik to end on SIG$signal" e2e_ended
     status=0
-    timeout 20 tail --pid="$tarvik_pid" -f /dev/null || e2e_fail "tarvik did not end on SIG$signal"
     wait "$tarvik_pid" 2>/dev/null || status=$?
     tarvik_pid=
     [ "$status" -eq $((128 + $(kill -l "$signal"))) ] || e2e_fail "tarvik ended with status $status on SIG$signal"
     e2e_ok "SIG$signal ended the program as the signal does"
     recover_and_save page "$docs/page.txt" expected
     e2e_ok "the edits made before SIG$signal came back"
-    e2e_keys alt+f x
+    e2e_keys "$frame" alt+f x
     e2e_wait_exit "File > Exit"
 done
 

@@ -331,17 +331,13 @@ void TfrmEdit::AlignClick(TObject* Sender)
 void TfrmEdit::FormActivate(TObject*)
 {
     frmMain->StatusBar->Panels(1)->SetText(PathName);
-    frmMain->PasteButton->SetEnabled(Clipboard()->HasFormat(CF_TEXT));
-    frmMain->CutButton->SetEnabled(Editor->SelLength() > 0);
-    frmMain->CopyButton->SetEnabled(Editor->SelLength() > 0);
+    ShowClipboardButtons();
     ShowRowColumn();
 }
 
 void TfrmEdit::EditorSelectionChange(TObject*)
 {
-    frmMain->PasteButton->SetEnabled(Clipboard()->HasFormat(CF_TEXT));
-    frmMain->CutButton->SetEnabled(Editor->SelLength() > 0);
-    frmMain->CopyButton->SetEnabled(Editor->SelLength() > 0);
+    ShowClipboardButtons();
     ShowRowColumn();
 }
 
@@ -354,6 +350,13 @@ void TfrmEdit::EditorKeyPress(TObject*) { ShowRowColumn(); }
 void TfrmEdit::EditorKeyUp(TObject*) { ShowRowColumn(); }
 
 void TfrmEdit::EditorMouseDown(TObject*) { ShowRowColumn(); }
+
+void TfrmEdit::ShowClipboardButtons()
+{
+    frmMain->PasteButton->SetEnabled(Clipboard()->HasFormat(CF_TEXT));
+    frmMain->CutButton->SetEnabled(Editor->SelLength() > 0);
+    frmMain->CopyButton->SetEnabled(Editor->SelLength() > 0);
+}
 
 void TfrmEdit::ShowRowColumn()
 {

@@ -76,6 +76,8 @@ private:
 public:
     void LoadDocument(const AnsiString& Path);
     void ShowRowColumn();
+    // Paste while the clipboard holds text, Cut and Copy while something is selected.
+    void ShowClipboardButtons();
 
     void FormCreate(TObject* Sender);
     void FormShow(TObject* Sender);

@@ -12,6 +12,18 @@
 
 TfrmMain* frmMain = nullptr;
 
+namespace {
+
+// A tool button's click as the active document's menu command. The buttons are enabled only
+// while there is a document window, and nothing else relies on that here.
+void PassToActiveDocument(const TfrmMain& frame, void (TfrmEdit::*command)(TObject*), TObject* Sender)
+{
+    if (TfrmEdit* document = frame.ActiveDocument())
+        (document->*command)(Sender);
+}
+
+} // namespace
+
 // The form description.
 TfrmMain::TfrmMain(TComponent* Owner) : TForm(Owner, fsMDIForm)
 {
@@ -173,24 +185,29 @@ void TfrmMain::NewButtonClick(TObject* Sender) { MenuNewClick(Sender); }
 
 void TfrmMain::OpenButtonClick(TObject* Sender) { MenuOpenClick(Sender); }
 
-void TfrmMain::SaveButtonClick(TObject* Sender) { static_cast<TfrmEdit*>(ActiveMDIChild())->MenuSaveClick(Sender); }
+void TfrmMain::SaveButtonClick(TObject* Sender) { PassToActiveDocument(*this, &TfrmEdit::MenuSaveClick, Sender); }
 
-void TfrmMain::PrintButtonClick(TObject* Sender) { static_cast<TfrmEdit*>(ActiveMDIChild())->MenuPrintClick(Sender); }
+void TfrmMain::PrintButtonClick(TObject* Sender) { PassToActiveDocument(*this, &TfrmEdit::MenuPrintClick, Sender); }
 
-void TfrmMain::CutButtonClick(TObject* Sender) { static_cast<TfrmEdit*>(ActiveMDIChild())->MenuCutClick(Sender); }
+void TfrmMain::CutButtonClick(TObject* Sender) { PassToActiveDocument(*this, &TfrmEdit::MenuCutClick, Sender); }
 
-void TfrmMain::CopyButtonClick(TObject* Sender) { static_cast<TfrmEdit*>(ActiveMDIChild())->MenuCopyClick(Sender); }
+void TfrmMain::CopyButtonClick(TObject* Sender) { PassToActiveDocument(*this, &TfrmEdit::MenuCopyClick, Sender); }
 
-void TfrmMain::PasteButtonClick(TObject* Sender) { static_cast<TfrmEdit*>(ActiveMDIChild())->MenuPasteClick(Sender); }
+void TfrmMain::PasteButtonClick(TObject* Sender) { PassToActiveDocument(*this, &TfrmEdit::MenuPasteClick, Sender); }
 
 void TfrmMain::UndoButtonClick(TObject*)
 {
-    TRichEdit* Editor = static_cast<TfrmEdit*>(ActiveMDIChild())->Editor;
+    TfrmEdit* document = ActiveDocument();
+    if (!document)
+        return;
+    TRichEdit* Editor = document->Editor;
     if (Editor->CanUndo())
         Editor->Undo();
     else
         MessageDlg("Nothing to Undo.", mtInformation, {mbOK});
 }
+
+TfrmEdit* TfrmMain::ActiveDocument() const { return dynamic_cast<TfrmEdit*>(ActiveMDIChild()); }
 
 void TfrmMain::WMDropFiles(const std::vector<AnsiString>& Files)
 {

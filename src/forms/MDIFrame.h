@@ -4,6 +4,8 @@
 #include "platform/Forms.h"
 #include "platform/Menus.h"
 
+class TfrmEdit;
+
 class TfrmMain : public TForm {
 public:
     explicit TfrmMain(TComponent* Owner);
@@ -52,6 +54,9 @@ public:
     void PasteButtonClick(TObject* Sender);
     void UndoButtonClick(TObject* Sender);
     void WMDropFiles(const std::vector<AnsiString>& Files);
+
+    // The active document window; nullptr when there is none.
+    TfrmEdit* ActiveDocument() const;
 
 private:
     // Offers, one by one, the unsaved edits that ended Tarvik processes left behind.

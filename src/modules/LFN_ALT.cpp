@@ -87,7 +87,9 @@ bool resolveFolder(const std::string& given, std::string& folder)
     return true;
 }
 
-std::string findLongNameImpl(const std::string& path)
+} // namespace
+
+std::string FindLongName(const std::string& path)
 {
     // A C path ends at the first NUL, so such a lookup would name another entry.
     if (path.find('\0') != std::string::npos)
@@ -110,18 +112,6 @@ std::string findLongNameImpl(const std::string& path)
     if (found.empty())
         found = findCaseless(folder, last);
     return found;
-}
-
-} // namespace
-
-std::string FindLongName(const std::string& path)
-{
-    try {
-        return findLongNameImpl(path);
-    } catch (...) {
-        // Only allocation can throw here; a failed lookup is the documented answer.
-        return {};
-    }
 }
 
 std::string ExpandLongPath(const std::string& path)

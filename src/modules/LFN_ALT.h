@@ -4,8 +4,8 @@
 // On Linux, where there are no short (8.3) names, "long name" means the stored
 // spelling: a component given in the wrong letter case, or as a * / ? pattern
 // in the last component, comes back as the entry is stored. Paths and names
-// are byte strings; '/' separates components. No state, no errors reported,
-// nothing thrown.
+// are byte strings; '/' separates components. No state, no errors reported;
+// only running out of memory throws (std::bad_alloc, for the error box).
 
 #include <string>
 

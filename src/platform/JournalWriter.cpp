@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <fcntl.h>
 #include <mutex>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -68,13 +69,15 @@ public:
 
     ~Writer()
     {
+        if (!thread_ || forkedAway_)
+            return;
         {
             std::lock_guard lock(mutex_);
             stop_ = true;
         }
         wake_.notify_all();
-        if (thread_.joinable())
-            thread_.join();
+        thread_->join();
+        delete thread_;
     }
 
     std::shared_ptr<Channel> Open(const std::string& folder, std::string header)
@@ -83,8 +86,10 @@ public:
         channel->folder = folder;
         channel->header = std::move(header);
         std::lock_guard lock(mutex_);
-        if (!thread_.joinable())
-            thread_ = std::thread([this] { Run(); });
+        if (forkedAway_)
+            return channel;
+        if (!thread_)
+            thread_ = new std::thread([this] { Run(); });
         channels_.push_back(channel);
         return channel;
     }
@@ -94,7 +99,7 @@ public:
         bool first = false;
         {
             std::lock_guard lock(mutex_);
-            if (channel.failed || channel.discarded)
+            if (channel.failed || channel.discarded || forkedAway_)
                 return;
             first = channel.pending.empty();
             EncodeEdit(position, removed, inserted, channel.pending);
@@ -109,6 +114,8 @@ public:
             std::lock_guard lock(mutex_);
             channel->discarded = true;
             channel->pending.clear();
+            if (forkedAway_)
+                return;
         }
         wake_.notify_all();
     }
@@ -116,7 +123,7 @@ public:
     void Flush()
     {
         std::unique_lock lock(mutex_);
-        if (!thread_.joinable())
+        if (!thread_ || forkedAway_)
             return;
         const std::uint64_t asked = ++flushAsked_;
         wake_.notify_all();
@@ -136,7 +143,17 @@ public:
     }
 
 private:
-    Writer() = default;
+    // A process forked from this one (to run a helper) has no writer thread, and the journals
+    // are not its own: it writes none. The lock is held across the fork, so the child never
+    // starts with it taken by the thread it does not have.
+    Writer()
+    {
+        ::pthread_atfork([] { Instance().mutex_.lock(); }, [] { Instance().mutex_.unlock(); },
+                         [] {
+                             Instance().forkedAway_ = true;
+                             Instance().mutex_.unlock();
+                         });
+    }
 
     struct Job {
         std::shared_ptr<Channel> channel;
@@ -282,7 +299,8 @@ private:
     std::uint64_t flushAsked_ = 0;
     std::uint64_t flushDone_ = 0;
     bool stop_ = false;
-    std::thread thread_;
+    bool forkedAway_ = false;
+    std::thread* thread_ = nullptr; // left alone in a forked process, where it does not run
 };
 
 } // namespace

@@ -1,8 +1,11 @@
 #include "platform/TextFile.h"
 
+#include "text/TextDocument.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -10,6 +13,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
@@ -79,25 +84,69 @@ bool WriteFromStart(int fd, const std::string& bytes)
     return true;
 }
 
-// Everything from the start of the file up to its end, whatever size the file claims.
-bool ReadAll(int fd, std::string& bytes, size_t sizeHint)
+// Everything from the start of the file up to its end, whatever size the file claims, but no
+// more than most bytes.
+bool ReadAll(int fd, std::string& bytes, size_t sizeHint, size_t most = SIZE_MAX)
 {
-    bytes.resize(sizeHint);
+    bytes.resize(std::min(sizeHint, most));
     size_t got = 0;
-    for (;;) {
-        if (got == bytes.size())
-            bytes.resize(bytes.size() + 65536);
-        const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, off_t(got));
+    char more[65536];
+    while (got < most) {
+        // Past the size the file claimed, into a buffer of its own: growing the string only to
+        // find the end would take twice the memory of a large file.
+        const bool beyond = got == bytes.size();
+        char* into = beyond ? more : bytes.data() + got;
+        const size_t room = beyond ? std::min(sizeof more, most - got) : bytes.size() - got;
+        const ssize_t n = ::pread(fd, into, room, off_t(got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
             return false;
         if (n == 0)
             break;
+        if (beyond)
+            bytes.append(more, size_t(n));
         got += size_t(n);
     }
     bytes.resize(got);
     return true;
+}
+
+// Exactly size bytes from the start of the file; false when it ends sooner or cannot be read.
+bool ReadExactly(int fd, char* out, size_t size)
+{
+    for (size_t got = 0; got < size;) {
+        const ssize_t n = ::pread(fd, out + got, std::min<size_t>(size - got, 1u << 30), off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        got += size_t(n);
+    }
+    return true;
+}
+
+// The editor counts positions in an int: it holds no more than this.
+constexpr size_t kMaxFileBytes = size_t(text::kMaxDocumentBytes);
+static_assert(kMaxFileBytes == 2146435071, "the message below names the limit");
+
+EFOpenError TooLargeToOpen(const AnsiString& path)
+{
+    return EFOpenError(Format("Sorry, Tarvik cannot open file: %s\nIt is larger than 2,146,435,071 bytes, the most "
+                              "Tarvik can hold.",
+                              path));
+}
+
+// Whether a file that does not know its size (those of /proc say 0) has bytes beyond limit.
+// Some are nearly endless (/proc/self/pagemap): where the file can be read at an offset, one
+// look there tells before anything is read. In whole pages, as some of those files want.
+bool HasBytesBeyond(int fd, size_t limit)
+{
+    char probe[8192];
+    const size_t at = limit / 4096 * 4096;
+    ssize_t n;
+    while ((n = ::pread(fd, probe, sizeof probe, off_t(at))) < 0 && errno == EINTR) {}
+    return n > 0 && at + size_t(n) > limit;
 }
 
 // A file the file system cannot sync (a special file such as those of /proc) has nothing more
@@ -332,7 +381,12 @@ void FindTarget(const AnsiString& path, const FileAtPath* expected, Target& targ
 
 } // namespace
 
-std::string ReadWholeFile(const AnsiString& path, FileIdentity* read)
+EFOpenError OutOfMemoryOpening(const AnsiString& path)
+{
+    return EFOpenError(Format("Sorry, Tarvik cannot open file: %s\nThere is not enough memory to hold it.", path));
+}
+
+FileIdentity ReadWholeFileInto(const AnsiString& path, const FileReceiver& receive)
 {
     const auto fail = [&] { return EFOpenError(Format("Cannot open file %s", path)); };
     if (!ValidPath(path))
@@ -342,12 +396,40 @@ std::string ReadWholeFile(const AnsiString& path, FileIdentity* read)
     struct stat info {};
     if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
         throw fail();
-    std::string bytes;
-    if (!ReadAll(fd.get(), bytes, size_t(info.st_size)))
-        throw fail();
+    if (size_t(info.st_size) > kMaxFileBytes || (info.st_size == 0 && HasBytesBeyond(fd.get(), kMaxFileBytes)))
+        throw TooLargeToOpen(path);
+    try {
+        if (info.st_size > 0) {
+            // Straight into the caller's memory, exactly as many bytes as the file said it had.
+            receive(size_t(info.st_size), [&](char* out) {
+                if (!ReadExactly(fd.get(), out, size_t(info.st_size)))
+                    throw fail();
+            });
+        } else {
+            // No size to make room for: read up to one byte more than the editor holds.
+            std::string bytes;
+            if (!ReadAll(fd.get(), bytes, 0, kMaxFileBytes + 1))
+                throw fail();
+            if (bytes.size() > kMaxFileBytes)
+                throw TooLargeToOpen(path);
+            receive(bytes.size(), [&](char* out) { std::memcpy(out, bytes.data(), bytes.size()); });
+        }
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemoryOpening(path);
+    }
     // Taken before reading: a file another program writes while it is read counts as changed.
+    return IdentityOf(info);
+}
+
+std::string ReadWholeFile(const AnsiString& path, FileIdentity* read)
+{
+    std::string bytes;
+    const FileIdentity identity = ReadWholeFileInto(path, [&](size_t size, const FileFill& fill) {
+        bytes.resize(size);
+        fill(bytes.data());
+    });
     if (read)
-        *read = IdentityOf(info);
+        *read = identity;
     return bytes;
 }
 

@@ -219,6 +219,9 @@ Position TextDocument::Replace(Position from, Position to, std::string_view byte
     }
     if (from == to && bytes.empty())
         return from;
+    // Erase passes a view of nothing whose data is null, which memchr and memcpy must not see.
+    if (bytes.empty())
+        bytes = std::string_view("", 0);
     std::string normalised;
     if (HasLineBreak(bytes)) {
         normalised = NormaliseLineBreaks(bytes);
@@ -234,7 +237,8 @@ Position TextDocument::Replace(Position from, Position to, std::string_view byte
     // Lines: the starts within from+1..to go, those of the inserted text come, and the lines
     // after shift by the difference.
     const Position first = LineOf(from);
-    const Position last = LineOf(to);
+    // Most edits lie within one line: no second search for it.
+    const Position last = first + 1 < LineCount() && to < StoredLineStart(first + 1) ? first : LineOf(to);
     MoveStep(first);
     stepDelta_ += std::uint32_t(inserted - (to - from));
     std::vector<std::uint32_t> starts;

@@ -214,10 +214,16 @@ void WrapIndex::ReplaceLines(Position first, Position oldCount, std::vector<Line
 void WrapIndex::RecountLine(Position line, Position offset, Position removed, Position inserted)
 {
     const auto longLine = LongLineAt(line);
-    if (longLine == longLines_.end() || longLine->line != line ||
-        document_.LineEnd(line) - document_.LineStart(line) <= kCheckpointEvery) {
+    const bool wasLong = longLine != longLines_.end() && longLine->line == line;
+    if (!wasLong || document_.LineEnd(line) - document_.LineStart(line) <= kCheckpointEvery) {
+        LineCount count = CountLine(line);
+        // A short line that stays short, as nearly every edit leaves it: only its count changes.
+        if (!wasLong && count.points.empty()) {
+            SetCount(line, count.screenLines);
+            return;
+        }
         std::vector<LineCount> counts;
-        counts.push_back(CountLine(line));
+        counts.push_back(std::move(count));
         ReplaceLines(line, 1, std::move(counts));
         return;
     }

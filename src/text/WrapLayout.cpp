@@ -1,12 +1,63 @@
 #include "text/WrapLayout.h"
 
+#include <algorithm>
+
 namespace text {
+namespace {
+
+constexpr std::size_t kNoAnswer = std::size_t(-1);
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// Where every byte up to and with the first that no longer fits takes one column and none is a
+// tab, as in most text, the break follows from that byte alone: no word need be followed, and
+// the scan that proves it has no branch to mispredict. kNoAnswer where that does not hold.
+std::size_t NextOfOneColumnBytes(const char* bytes, std::size_t end, std::size_t start, int width,
+                                 const ColumnMetrics& metrics, std::size_t* readTo)
+{
+    const std::size_t over = start + std::size_t(width); // the first byte past the width
+    const std::size_t scanned = std::min(end, over + 1);
+    unsigned other = 0;
+    for (std::size_t i = start; i < scanned; ++i) {
+        const unsigned char c = (unsigned char)bytes[i];
+        other |= (metrics.widths[c] ^ 1u) | unsigned(c == '\t');
+    }
+    if (other != 0)
+        return kNoAnswer;
+    if (over >= end) {
+        *readTo = end;
+        return end;
+    }
+    if (bytes[over] == ' ') {
+        // Its blanks hang past the width; the next word starts the next screen line.
+        std::size_t next = over;
+        while (next < end && IsBlank(bytes[next]))
+            ++next;
+        *readTo = next < end ? next + 1 : end;
+        return next;
+    }
+    // Inside a word: it goes to the next screen line whole, unless it alone is wider.
+    std::size_t word = over;
+    while (word > start && bytes[word - 1] != ' ')
+        --word;
+    *readTo = over + 1;
+    return word > start ? word : over;
+}
+
+} // namespace
 
 std::size_t NextScreenLine(std::string_view line, std::size_t start, int width, const ColumnMetrics& metrics,
                            std::size_t* readTo)
 {
     const char* bytes = line.data();
     const std::size_t end = line.size();
+    std::size_t read = 0;
+    const std::size_t fast = NextOfOneColumnBytes(bytes, end, start, width, metrics, &read);
+    if (fast != kNoAnswer) {
+        if (readTo)
+            *readTo = read;
+        return fast;
+    }
     std::int64_t column = 0;
     std::size_t i = start;
     while (i < end) {

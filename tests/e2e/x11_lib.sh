@@ -2,6 +2,10 @@
 # Shared by the X11 end-to-end scripts: a private X server, the program started in a clean
 # environment, waiting for windows, and failing with a screenshot. Sourced, not run.
 # The caller sets: work (a temp folder), tarvik (absolute path of the binary).
+#
+# Every step waits for the state that it acts on (a window shown, the keyboard focus in it, a
+# title, bytes on disk) and a wait that is not met fails naming what it waited for. Nothing
+# waits for a time: the bound below only ends a run that would wait forever.
 
 e2e_need() {
     local tool
@@ -13,6 +17,7 @@ e2e_need() {
     done
 }
 
+e2e_patience=60
 xvfb_pid=
 tarvik_pid=
 frame=
@@ -26,7 +31,7 @@ e2e_cleanup() {
         kill "$tarvik_pid" 2>/dev/null
         wait "$tarvik_pid" 2>/dev/null
     fi
-    # The caller's own services (a print server) stop after the program that uses them.
+    # The caller's own services (a print server, a bus) stop after the program that uses them.
     if declare -F e2e_on_exit >/dev/null; then
         e2e_on_exit
     fi
@@ -43,38 +48,6 @@ e2e_cleanup() {
     exit "$status"
 }
 
-e2e_start_x() {
-    # -displayfd lets the server pick a free display and tells it once it accepts clients.
-    # -noreset: the server must not restart between one program run and the next.
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for _ in $(seq 1 200); do
-        grep -q '^[0-9]' "$work/display" 2>/dev/null && break
-        if ! kill -0 "$xvfb_pid" 2>/dev/null; then
-            echo "SKIP: Xvfb could not start:"
-            cat "$work/xvfb.log"
-            xvfb_pid=
-            exit 77
-        fi
-        sleep 0.1
-    done
-    if ! grep -q '^[0-9]' "$work/display"; then
-        echo "SKIP: Xvfb did not report a display within 20 s"
-        exit 77
-    fi
-    DISPLAY=":$(head -n 1 "$work/display")"
-    export DISPLAY
-    # Settings, caches and the last folder of the file dialogs stay inside the temp folder.
-    export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
-    export XDG_RUNTIME_DIR="$work/runtime"
-    mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-    chmod 700 "$XDG_RUNTIME_DIR"
-    # The scripts click at places in the window: the layout must not follow the caller's taste.
-    unset QT_STYLE_OVERRIDE QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_FONT_DPI QT_IM_MODULE
-    export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
-    log="$work/tarvik.log"
-}
-
 e2e_shot() {
     shots=$((shots + 1))
     local file="$work/failure-$shots.png"
@@ -85,8 +58,22 @@ e2e_shot() {
     fi
 }
 
+e2e_name() { xdotool getwindowname "$1" 2>/dev/null; }
+
+# What the screen showed when a step failed: every shown window, and which has the keyboard.
+e2e_windows() {
+    local w
+    [ -n "${DISPLAY:-}" ] || return 0
+    echo "shown windows:"
+    for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
+        echo "  $w \"$(e2e_name "$w")\""
+    done
+    echo "keyboard focus: $(xdotool getwindowfocus -f 2>/dev/null)"
+}
+
 e2e_fail() {
     echo "FAIL: $*"
+    e2e_windows
     e2e_shot
     if [ -n "$log" ] && [ -s "$log" ]; then
         echo "--- tarvik output:"
@@ -99,7 +86,56 @@ e2e_ok() { echo "ok: $*"; }
 
 e2e_alive() { [ -n "$tarvik_pid" ] && kill -0 "$tarvik_pid" 2>/dev/null; }
 
-# Starts the program in folder $1 with the remaining arguments and waits for its frame.
+# Runs the command (its arguments follow WHAT) until it succeeds. Fails with "waited for WHAT"
+# when the started program has ended or the bound has passed; a caller's e2e_explain (a
+# command) says more first.
+e2e_until() {
+    local what=$1 deadline=$((SECONDS + e2e_patience))
+    shift
+    until "$@"; do
+        if [ -n "$tarvik_pid" ] && ! e2e_alive; then
+            ${e2e_explain:-true}
+            e2e_fail "tarvik ended while waiting for $what"
+        fi
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            ${e2e_explain:-true}
+            e2e_fail "waited $e2e_patience s for $what"
+        fi
+        sleep 0.1
+    done
+}
+
+e2e_start_x() {
+    # -displayfd lets the server pick a free display and tells it once it accepts clients.
+    # -noreset: the server must not restart between one program run and the next.
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    local deadline=$((SECONDS + e2e_patience))
+    until grep -q '^[0-9]' "$work/display" 2>/dev/null; do
+        if ! kill -0 "$xvfb_pid" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
+            echo "SKIP: Xvfb did not report a display:"
+            cat "$work/xvfb.log"
+            exit 77
+        fi
+        sleep 0.1
+    done
+    DISPLAY=":$(head -n 1 "$work/display")"
+    export DISPLAY
+    # Settings, caches and the last folder of the file dialogs stay inside the temp folder.
+    export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
+    export XDG_RUNTIME_DIR="$work/runtime"
+    mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+    # The scripts click at places in the window: the layout must not follow the caller's taste.
+    unset QT_STYLE_OVERRIDE QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS QT_FONT_DPI QT_IM_MODULE
+    # This X server, not the caller's desktop session.
+    unset WAYLAND_DISPLAY XDG_SESSION_TYPE
+    export QT_QPA_PLATFORM=xcb LC_ALL=C.UTF-8
+    log="$work/tarvik.log"
+}
+
+# Starts the program in folder $1 with the remaining arguments, waits for its frame (shown once
+# every argument has been opened) and gives it the keyboard.
 e2e_start_tarvik() {
     local dir=$1
     shift
@@ -108,79 +144,90 @@ e2e_start_tarvik() {
     fi
     (cd "$dir" && exec "$tarvik" "$@") >>"$log" 2>&1 &
     tarvik_pid=$!
-    e2e_wait_window '^The Geat Tarvik'
+    e2e_wait_window '^The Geat Tarvik' "the frame window"
     frame=$found
     e2e_focus "$frame"
 }
 
-# Sets found to the first visible window whose name matches the regular expression $1.
+e2e_first_shown() {
+    found=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+    [ -n "$found" ]
+}
+
+# Sets found to the first shown window whose name matches the regular expression $1; $2 says
+# what it is.
 e2e_wait_window() {
-    local id
-    for _ in $(seq 1 200); do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
-        if [ -n "$id" ]; then
-            found=$id
-            return 0
-        fi
-        e2e_alive || e2e_fail "tarvik ended while a window named /$1/ was awaited"
-        sleep 0.1
-    done
-    e2e_fail "no window named /$1/ appeared within 20 s"
+    e2e_until "${2:-a window named /$1/} to be shown" e2e_first_shown "$1"
 }
 
-# Waits until window $1 (found by the regular expression $2) is no longer shown.
-e2e_wait_gone() {
-    for _ in $(seq 1 200); do
-        xdotool search --onlyvisible --name "$2" 2>/dev/null | grep -qx "$1" || return 0
-        sleep 0.1
-    done
-    e2e_fail "the window named /$2/ is still shown after 20 s"
+e2e_focused() { [ "$(xdotool getwindowfocus -f 2>/dev/null)" = "$1" ]; }
+
+e2e_wait_focus() {
+    e2e_until "window $1 \"$(e2e_name "$1")\" to have the keyboard focus" e2e_focused "$1"
 }
 
-# Waits until the frame's title matches the regular expression $1.
-e2e_wait_title() {
-    local title=
-    for _ in $(seq 1 200); do
-        title=$(xdotool getwindowname "$frame" 2>/dev/null)
-        [[ $title =~ $1 ]] && return 0
-        e2e_alive || e2e_fail "tarvik ended while the frame title /$1/ was awaited"
-        sleep 0.1
-    done
-    e2e_fail "the frame title is \"$title\", not /$1/, after 20 s"
-}
-
-e2e_wait_exit() {
-    for _ in $(seq 1 200); do
-        if ! kill -0 "$tarvik_pid" 2>/dev/null; then
-            local rc=0
-            wait "$tarvik_pid" 2>/dev/null || rc=$?
-            [ "$rc" -eq 0 ] || e2e_fail "tarvik ended with exit status $rc after $1"
-            return 0
-        fi
-        sleep 0.1
-    done
-    e2e_fail "tarvik is still running 20 s after $1"
+# A dialog takes the keyboard as it opens: sets found to the dialog once it is shown and has
+# the focus, so that the first key typed reaches its field.
+e2e_wait_dialog() {
+    e2e_wait_window "$1" "the dialog /$1/"
+    e2e_wait_focus "$found"
 }
 
 # Without a window manager nobody hands the focus back when a dialog closes: do what a click
-# into the window would.
+# into the window would, and wait until it has arrived.
 e2e_focus() {
-    timeout 10 xdotool windowfocus --sync "$1" || e2e_fail "could not focus window $1"
+    e2e_focused "$1" || xdotool windowfocus "$1" 2>/dev/null || e2e_fail "window $1 cannot take the focus"
+    e2e_wait_focus "$1"
 }
 
-e2e_keys() { xdotool key --delay 40 "$@"; }
+e2e_not_shown() { ! xdotool search --onlyvisible --name "$2" 2>/dev/null | grep -qx "$1"; }
 
-e2e_type() { xdotool type --delay 20 "$1"; }
+# Waits until window $1 (found by the regular expression $2) is no longer shown.
+e2e_wait_gone() {
+    e2e_until "the window /$2/ to close" e2e_not_shown "$1" "$2"
+}
+
+e2e_title_matches() { [[ $(e2e_name "$frame") =~ $1 ]]; }
+
+# Waits until the frame's title matches the regular expression $1.
+e2e_wait_title() {
+    e2e_until "the frame title to match /$1/" e2e_title_matches "$1"
+}
+
+e2e_ended() { ! kill -0 "$tarvik_pid" 2>/dev/null; }
+
+e2e_wait_exit() {
+    e2e_until "tarvik to end after $1" e2e_ended
+    local rc=0
+    wait "$tarvik_pid" 2>/dev/null || rc=$?
+    tarvik_pid=
+    [ "$rc" -eq 0 ] || e2e_fail "tarvik ended with exit status $rc after $1"
+}
+
+# Keys and text go to window $1 once it has the keyboard focus; a key that went elsewhere would
+# be lost.
+e2e_keys() {
+    e2e_wait_focus "$1"
+    shift
+    xdotool key --delay 40 "$@"
+}
+
+e2e_type() {
+    e2e_wait_focus "$1"
+    xdotool type --delay 20 "$2"
+}
+
+e2e_same_bytes() { cmp -s "$1" "$2"; }
 
 # Waits until file $1 holds exactly the bytes of file $2.
 e2e_wait_bytes() {
-    for _ in $(seq 1 200); do
-        cmp -s "$1" "$2" && return 0
-        sleep 0.1
-    done
+    local e2e_explain="e2e_show_bytes $1 $2"
+    e2e_until "$1 to hold the expected bytes" e2e_same_bytes "$1" "$2"
+}
+
+e2e_show_bytes() {
     echo "expected bytes:"
     od -c "$2" | sed 's/^/  /'
     echo "bytes on disk in $1:"
     od -c "$1" 2>&1 | sed 's/^/  /'
-    e2e_fail "$1 does not hold the expected bytes"
 }

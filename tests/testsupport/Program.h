@@ -4,6 +4,7 @@
 // each test runs alone and in any order.
 #include "forms/MDIFrame.h"
 #include "platform/Application.h"
+#include "platform/FindDialogs.h"
 
 #include <QCoreApplication>
 
@@ -39,4 +40,13 @@ inline void EndProgram()
     }
     FlushDeferredEvents();
     Application->ResetRunState();
+}
+
+// A Find or Replace dialog open with this pattern and these options, searching down, as the
+// user leaves it before pressing a button.
+inline void OpenSearch(TFindDialog& dialog, const AnsiString& pattern, TFindOptions options = 0)
+{
+    dialog.Execute();
+    dialog.SetFindText(pattern);
+    dialog.SetOptions(frDown | options);
 }

@@ -20,6 +20,11 @@ inline std::string SaveChanges(const std::string& path) { return "Save changes t
 inline std::string CannotOpen(const std::string& path) { return "Sorry, Tarvik cannot open file: " + path; }
 inline std::string OverwriteQuestion(const std::string& path) { return "OK to overwrite " + path; }
 
+// What the file errors say; the error box ends each with a full stop.
+inline std::string CannotOpenFile(const std::string& path) { return "Cannot open file " + path; }
+inline std::string CannotCreateFile(const std::string& path) { return "Cannot create file " + path; }
+inline const std::string kFailedToSave = "Failed to Save Stream";
+
 inline const std::string kTip = "To make Tarvik your default editor for ASP,HTML,or TXT choose View/Options/File "
                                 "Types from Explorer, and delete current editor.";
 // The status bar's quotes by index: the tip three times, so that it comes up most often.

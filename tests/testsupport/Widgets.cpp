@@ -4,7 +4,9 @@
 #include "platform/qt/EditorWidget.h"
 #include "platform/qt/FormHost.h"
 #include "platform/qt/Native.h"
+#include "platform/qt/Printing.h"
 
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <cstdio>
@@ -80,6 +82,35 @@ LineInParagraph ScreenLineAt(const TRichEdit& edit, int position)
     return {line.lineNumber(), line.textStart()};
 }
 
+ShownLines ShownLinesOf(const TRichEdit& edit)
+{
+    const EditorWidget* editor = WidgetOf(edit);
+    const int height = editor->viewport()->height();
+    const int first = editor->verticalScrollBar()->value();
+    // Whole lines from the first in view down, and below the last line the room left for more.
+    int room = 0;
+    QTextBlock block = editor->document()->findBlockByNumber(first);
+    int bottom = 0;
+    for (; block.isValid(); block = block.next()) {
+        const QRect line = editor->cursorRect(QTextCursor(block));
+        if (line.bottom() >= height)
+            break;
+        bottom = line.bottom();
+        ++room;
+    }
+    if (!block.isValid())
+        room += (height - 1 - bottom) / editor->fontMetrics().lineSpacing();
+    return {first, room};
+}
+
 size_t DecodeAsLoading(std::string_view bytes) { return size_t(codec::FileToText(bytes).size()); }
+
+void PrintInto(const std::string& pdfPath)
+{
+    QPrinter& printer = ApplicationPrinter();
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(pdfPath));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+}
 
 } // namespace widgets

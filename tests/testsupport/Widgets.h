@@ -55,7 +55,19 @@ struct LineInParagraph {
 };
 LineInParagraph ScreenLineAt(const TRichEdit& edit, int position);
 
+// The screen lines in view: the first, counted from 0 over the whole text, and how many whole
+// lines the view has room for.
+struct ShownLines {
+    int first = 0;
+    int room = 0;
+};
+ShownLines ShownLinesOf(const TRichEdit& edit);
+
 // Decodes a file's bytes as loading does, into the editor's own text; the number of characters.
 size_t DecodeAsLoading(std::string_view bytes);
+
+// From now on the program prints into this PDF file, on A4 pages, as if the print dialog had
+// chosen it.
+void PrintInto(const std::string& pdfPath);
 
 } // namespace widgets

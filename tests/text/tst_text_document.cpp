@@ -157,6 +157,7 @@ void TextDocumentTest::editsKeepBreaksWhole_data()
     QTest::newRow("inserted lone LF becomes CR LF") << 1 << 1 << QByteArray("\n") << QByteArray("a\r\nb\r\ncd");
     QTest::newRow("inserted lone CR becomes CR LF") << 6 << 6 << QByteArray("\r") << QByteArray("ab\r\ncd\r\n");
     QTest::newRow("beyond the end is clamped") << 99 << 99 << QByteArray("!") << QByteArray("ab\r\ncd!");
+    QTest::newRow("erased as Erase does it, with a null view") << 0 << 2 << QByteArray() << QByteArray("\r\ncd");
 }
 
 void TextDocumentTest::editsKeepBreaksWhole()
@@ -167,7 +168,9 @@ void TextDocumentTest::editsKeepBreaksWhole()
     QFETCH(QByteArray, expected);
     TextDocument doc;
     doc.Load("ab\r\ncd");
-    doc.Replace(from, to, Std(bytes));
+    // A null array stands for the view of no bytes that Erase passes, whose data is null.
+    const std::string inserted = Std(bytes);
+    doc.Replace(from, to, bytes.isNull() ? std::string_view() : std::string_view(inserted));
     QCOMPARE(Bytes(doc.Text()), expected);
     QCOMPARE(doc.LineCount(), Position(reference::LineStarts(Std(expected)).size()));
 }
@@ -359,15 +362,9 @@ void TextDocumentTest::randomEditsAgainstModel()
             selection = {end, end};
         } else if (op < 40) {
             // Backspace or Delete at the caret.
-            const Position caret = doc.Snap(selection.caret);
-            const bool back = pick(2) == 0;
-            const Position from = back ? caret - 1 : caret;
-            const Position to = back ? caret : caret + 1;
-            if (from < 0 || to > length)
+            const Position at = reference::DeleteAtCaret(doc, model, selection.caret, pick(2) == 0);
+            if (at < 0)
                 continue;
-            const Position at = doc.Snap(from);
-            doc.Erase(from, to);
-            model.Replace(from, to, "");
             selection = {at, at};
         } else if (op < 60) {
             const std::string bytes = randomBytes(8);

@@ -22,8 +22,8 @@ constexpr TToolPicture kToolPictures[] = {
 TToolBar::TToolBar(TForm* owner, const AnsiString& name) : TComponent(owner)
 {
     Name = name;
-    bar_ = native::Handle(owner->Host().frame->addToolBar(QString::fromLatin1(name.c_str())));
-    native::Object(bar_)->setObjectName(QString::fromLatin1(name.c_str()));
+    bar_ = native::Handle(owner->Host().frame->addToolBar(codec::ToName(name)));
+    native::Object(bar_)->setObjectName(codec::ToName(name));
     native::Object(bar_)->setMovable(false);
     native::Object(bar_)->setFloatable(false);
     native::Object(bar_)->setIconSize(QSize(16, 16));
@@ -39,11 +39,11 @@ TToolButton::TToolButton(TToolBar* bar, const AnsiString& name, const AnsiString
     Name = name;
     const QString text = codec::ToDisplay(hint);
     action_ = native::Handle(new QAction(ToolIcon(kToolPictures[imageIndex]), text, BarOf(*bar)));
-    native::Object(action_)->setObjectName(QString::fromLatin1(name.c_str()));
+    native::Object(action_)->setObjectName(codec::ToName(name));
     native::Object(action_)->setToolTip(text);
     BarOf(*bar)->addAction(native::Object(action_));
     if (QWidget* button = BarOf(*bar)->widgetForAction(native::Object(action_))) {
-        button->setObjectName(QString::fromLatin1(name.c_str()));
+        button->setObjectName(codec::ToName(name));
         button->setAccessibleName(text);
         button->setAccessibleDescription(text);
         button->setFixedSize(23, 22);
@@ -84,12 +84,12 @@ TStatusBar::TStatusBar(TForm* owner, const AnsiString& name, const std::vector<i
 {
     Name = name;
     QStatusBar* bar = owner->Host().frame->statusBar();
-    bar->setObjectName(QString::fromLatin1(name.c_str()));
+    bar->setObjectName(codec::ToName(name));
     bar->setFixedHeight(19 + 4);
     bar->setSizeGripEnabled(true);
     for (size_t i = 0; i < panelWidths.size(); ++i) {
         auto* label = new QLabel;
-        label->setObjectName(QStringLiteral("%1.Panel%2").arg(QString::fromLatin1(name.c_str())).arg(i));
+        label->setObjectName(QStringLiteral("%1.Panel%2").arg(codec::ToName(name)).arg(i));
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
         label->setTextFormat(Qt::PlainText);

@@ -99,18 +99,31 @@ std::string TextToCrLf(QStringView text)
             *out++ = '\r';
             *out++ = '\n';
         } else {
+            // One '?' for a character beyond 16 bits, as Representable shows it.
+            if (QChar::isHighSurrogate(c) && at + 1 != end && QChar::isLowSurrogate(at[1]))
+                ++at;
             *out++ = CharToByte(QChar(c));
         }
     }
+    bytes.resize(size_t(out - bytes.data()));
     return bytes;
 }
 
 QString Representable(QStringView text)
 {
-    QString out = text.toString();
-    for (QChar& c : out)
-        if (!IsBlockSeparator(c.unicode()) && c != u'\r' && !HasByte(c))
-            c = u'?';
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (IsBlockSeparator(c.unicode()) || c == u'\r' || HasByte(c)) {
+            out += c;
+            continue;
+        }
+        // A character beyond 16 bits is two code units, and still one character.
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        out += u'?';
+    }
     return out;
 }
 
@@ -132,6 +145,8 @@ QString ToDisplay(std::string_view bytes)
     }
     return ToText(bytes);
 }
+
+QString ToName(std::string_view name) { return QString::fromLatin1(name.data(), qsizetype(name.size())); }
 
 std::string FileNameBytes(const QString& fileName)
 {

@@ -21,7 +21,8 @@ QString FileToText(std::string_view bytes);
 // Editor text (block separators U+2029 or '\n') with CR LF line breaks: the file contents,
 // and the text as the program counts positions.
 std::string TextToCrLf(QStringView text);
-// The same text without unrepresentable characters (each becomes '?').
+// The same text without unrepresentable characters: each becomes one '?', also one beyond
+// 16 bits.
 QString Representable(QStringView text);
 
 } // namespace codec
@@ -30,6 +31,9 @@ namespace codec {
 // Program strings shown in captions, panels and messages: paths come from the file system in
 // the locale's encoding (UTF-8), so valid UTF-8 is shown as such; anything else by the code page.
 QString ToDisplay(std::string_view bytes);
+// A component's name as Qt keeps it (object and accessible names, font families): byte for
+// byte, as names are ASCII.
+QString ToName(std::string_view name);
 // A file name chosen in a Qt dialog or dropped: the bytes the file system knows it by.
 std::string FileNameBytes(const QString& fileName);
 } // namespace codec

@@ -15,8 +15,6 @@
 
 namespace {
 
-QString NameOf(const AnsiString& name) { return QString::fromLatin1(name.c_str()); }
-
 struct FaceSubstitute {
     const char* face;
     QStringList substitutes;
@@ -33,7 +31,7 @@ const FaceSubstitute* SubstituteOf(const AnsiString& name)
         {"Courier New", {"Liberation Mono"}, QFont::Monospace},
     };
     for (const FaceSubstitute& entry : table)
-        if (NameOf(name).compare(QLatin1String(entry.face), Qt::CaseInsensitive) == 0)
+        if (codec::ToName(name).compare(QLatin1String(entry.face), Qt::CaseInsensitive) == 0)
             return &entry;
     return nullptr;
 }
@@ -106,7 +104,7 @@ QPixmap PixmapOf(TPicture picture)
 void SetFormFont(TForm* form, const AnsiString& name, int pointSize)
 {
     QFont font = form->Host().Window()->font();
-    QStringList families{NameOf(name)};
+    QStringList families{codec::ToName(name)};
     if (const FaceSubstitute* entry = SubstituteOf(name)) {
         families += entry->substitutes;
         font.setStyleHint(entry->hint);
@@ -126,7 +124,7 @@ TControl::TControl(TForm* owner, const AnsiString& name, TWidgetHandle* handle, 
 {
     Name = name;
     QWidget* widget = native::Object(handle);
-    widget->setObjectName(NameOf(name));
+    widget->setObjectName(codec::ToName(name));
     widget->setParent(ClientWidgetOf(*owner));
     widget->setGeometry(left, top, width, height);
     widget->show();
@@ -251,7 +249,7 @@ TImage::TImage(TForm* owner, const AnsiString& name, int left, int top, int widt
     auto* label = static_cast<QLabel*>(WidgetOf(*this));
     label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     label->setScaledContents(false);
-    label->setAccessibleName(NameOf(name));
+    label->setAccessibleName(codec::ToName(name));
 }
 
 void TImage::SetPicture(TPicture picture)
@@ -281,5 +279,5 @@ void TImage::FitPicture()
 TBevel::TBevel(TForm* owner, const AnsiString& name, int left, int top, int width, int height)
     : TControl(owner, name, native::Handle(static_cast<QWidget*>(new RuleWidget)), left, top, width, height)
 {
-    WidgetOf(*this)->setAccessibleName(NameOf(name));
+    WidgetOf(*this)->setAccessibleName(codec::ToName(name));
 }

@@ -11,6 +11,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
@@ -283,6 +284,10 @@ void EditorWidget::keyPressEvent(QKeyEvent* event)
         return;
     }
     RunHandler(edit_.OnKeyDown, &edit_);
+    if (TurnPage(event)) {
+        event->accept();
+        return;
+    }
     // The document is 8-bit text: Shift+Enter would put in a line separator and a typed
     // character without a byte would be saved as '?', so the editor gets what will be saved.
     const bool shiftEnter =
@@ -298,6 +303,31 @@ void EditorWidget::keyPressEvent(QKeyEvent* event)
     }
     if (!event->text().isEmpty())
         RunHandler(edit_.OnKeyPress, &edit_);
+}
+
+bool EditorWidget::TurnPage(QKeyEvent* event)
+{
+    const bool down = event->matches(QKeySequence::MoveToNextPage) || event->matches(QKeySequence::SelectNextPage);
+    const bool up =
+        event->matches(QKeySequence::MoveToPreviousPage) || event->matches(QKeySequence::SelectPreviousPage);
+    if (!down && !up)
+        return false;
+    const bool select =
+        event->matches(QKeySequence::SelectNextPage) || event->matches(QKeySequence::SelectPreviousPage);
+    // As an edit control pages: the caret and the view move by the lines the view shows whole,
+    // the caret to the first or last line where less than a page is left, and the view no
+    // further than the last line at its bottom (the widget's own paging stops a line short
+    // there and scrolls a line past the end).
+    const int page = std::max(1, viewport()->height() / fontMetrics().lineSpacing());
+    QScrollBar* bar = verticalScrollBar();
+    const int lines = bar->maximum() + bar->pageStep();
+    const int lastTop = std::max(0, std::min(bar->maximum(), lines - page));
+    bar->setValue(std::clamp(bar->value() + (down ? page : -page), 0, std::max(bar->value(), lastTop)));
+    QTextCursor cursor = textCursor();
+    cursor.movePosition(down ? QTextCursor::Down : QTextCursor::Up,
+                        select ? QTextCursor::KeepAnchor : QTextCursor::MoveAnchor, page);
+    setTextCursor(cursor);
+    return true;
 }
 
 void EditorWidget::inputMethodEvent(QInputMethodEvent* event)

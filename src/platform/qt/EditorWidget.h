@@ -53,6 +53,8 @@ private:
     int ShortCutOf(QKeyEvent* event) const;
     // Tells the program of a change the document reports, in its bytes.
     void ReportChange(int from, int charsAdded);
+    // Page Up and Page Down, with or without Shift; false for any other key.
+    bool TurnPage(QKeyEvent* event);
     // No events reach the program once its side of this editor is going away.
     bool Silent() const;
 

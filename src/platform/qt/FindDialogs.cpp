@@ -114,7 +114,7 @@ TFindDialog::TFindDialog(TForm* owner, const AnsiString& name, bool withReplace)
     QWidget* parent = owner && ClientWidgetOf(*owner) ? ClientWidgetOf(*owner)->window() : nullptr;
     auto* w = new FindWindow(parent);
     ui_->window = w;
-    w->setObjectName(codec::ToText(name));
+    w->setObjectName(codec::ToName(name));
     w->setWindowTitle(QString::fromLatin1(withReplace ? "Replace" : "Find"));
     w->setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     w->setModal(false);

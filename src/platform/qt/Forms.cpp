@@ -11,6 +11,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -19,12 +20,27 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+namespace {
+
+// The bytes a file URL names: each %XX is one byte of the name, UTF-8 or not (decoding the path
+// to text would turn bytes that are not UTF-8 into U+FFFD, and so name another file).
+AnsiString LocalFileBytes(const QUrl& url)
+{
+    const QByteArray path = QByteArray::fromPercentEncoding(url.path(QUrl::FullyEncoded).toLatin1());
+    const QString host = url.host();
+    // file://server/share/... is the network path //server/share/...
+    const QByteArray prefix =
+        host.isEmpty() || host == QLatin1String("localhost") ? QByteArray() : "//" + QFile::encodeName(host);
+    return (prefix + path).toStdString();
+}
+
+} // namespace
+
 std::vector<AnsiString> DroppedItems(const QMimeData* mime)
 {
     std::vector<AnsiString> items;
     for (const QUrl& url : mime->urls())
-        items.push_back(url.isLocalFile() ? codec::FileNameBytes(url.toLocalFile())
-                                          : codec::FileNameBytes(url.toString()));
+        items.push_back(url.isLocalFile() ? LocalFileBytes(url) : codec::FileNameBytes(url.toString()));
     return items;
 }
 

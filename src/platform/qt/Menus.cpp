@@ -8,17 +8,13 @@
 #include <QKeySequence>
 #include <QMenu>
 
-namespace {
-QString ToQt(const AnsiString& text) { return codec::ToText(text); }
-} // namespace
-
 TMenuItem::TMenuItem(TMainMenu* menu, const AnsiString& name, const AnsiString& caption, int groupIndex)
     : TComponent(menu),
       groupIndex_(groupIndex)
 {
     menu_ = native::Handle(new QMenu);
-    native::Object(menu_)->setObjectName(ToQt(name));
-    native::Object(menu_)->setTitle(ToQt(caption));
+    native::Object(menu_)->setObjectName(codec::ToName(name));
+    native::Object(menu_)->setTitle(codec::ToDisplay(caption));
     action_ = native::Handle(native::Object(menu_)->menuAction());
     Init(name, caption);
     menu->items_.push_back(this);
@@ -57,9 +53,9 @@ void TMenuItem::Init(const AnsiString& name, const AnsiString& caption)
 {
     Name = name;
     caption_ = caption;
-    native::Object(action_)->setObjectName(ToQt(name));
+    native::Object(action_)->setObjectName(codec::ToName(name));
     if (caption != "-")
-        native::Object(action_)->setText(ToQt(caption));
+        native::Object(action_)->setText(codec::ToDisplay(caption));
 }
 
 TMenuItem::~TMenuItem()

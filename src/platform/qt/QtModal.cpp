@@ -1,5 +1,6 @@
 #include "platform/Modal.h"
 
+#include "platform/Dialogs.h"
 #include "platform/Forms.h"
 #include "platform/qt/Codec.h"
 #include "platform/qt/FormHost.h"
@@ -7,11 +8,17 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrintDialog>
 #include <QPushButton>
+
+#include <dirent.h>
+
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -42,6 +49,78 @@ QMessageBox::Icon IconOf(TMsgDlgType type)
     return QMessageBox::NoIcon;
 }
 
+// Names whose bytes are not UTF-8 have no Qt text of their own: Qt shows each such byte as
+// U+FFFD, and its dialogs do not list them. A name that comes back from a dialog holding U+FFFD
+// therefore stands for bytes that the dialog could not tell.
+constexpr QChar kUnshown = QChar::ReplacementCharacter;
+
+bool ShownAsIs(const AnsiString& name) { return codec::FileNameBytes(QFile::decodeName(name.c_str())) == name; }
+
+// The entries of a folder, by the bytes of their names.
+std::vector<AnsiString> EntriesOf(const AnsiString& folder)
+{
+    std::vector<AnsiString> names;
+    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()), ::closedir);
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir.get()))
+        names.emplace_back(entry->d_name);
+    return names;
+}
+
+// The path a shown one stands for: each part that holds U+FFFD is the one entry of its folder
+// that is shown so. None when no entry or more than one is.
+std::optional<AnsiString> PathBehind(const QString& shown)
+{
+    AnsiString path;
+    const QStringList parts = shown.split(u'/');
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        const QString& part = parts[i];
+        AnsiString name = codec::FileNameBytes(part);
+        if (part.contains(kUnshown)) {
+            int matches = 0;
+            for (const AnsiString& entry : EntriesOf(i == 1 && path.empty() ? "/" : path))
+                if (QFile::decodeName(entry.c_str()) == part) {
+                    name = entry;
+                    ++matches;
+                }
+            if (matches != 1)
+                return std::nullopt;
+        }
+        path += (i > 0 ? "/" : "") + name;
+    }
+    return path;
+}
+
+// How many entries of the folder the dialog shows it cannot list.
+int UnlistedIn(const QString& folder)
+{
+    const std::optional<AnsiString> bytes = PathBehind(folder);
+    int unlisted = 0;
+    if (bytes)
+        for (const AnsiString& entry : EntriesOf(*bytes))
+            unlisted += ShownAsIs(entry) ? 0 : 1;
+    return unlisted;
+}
+
+// The dialog cannot enter a folder whose name it cannot show: it starts in the nearest one
+// above that it can, with the rest of the path as the name, which it then gives back whole.
+void ProposeName(QFileDialog& dialog, const AnsiString& name)
+{
+    AnsiString folder = name.substr(0, name.rfind('/') + 1);
+    const size_t own = folder.size();
+    while (folder.size() > 1 && !ShownAsIs(folder)) {
+        folder.pop_back();
+        folder.erase(folder.rfind('/') + 1);
+    }
+    if (folder.empty() || folder.size() == own) {
+        dialog.selectFile(QFile::decodeName(name.c_str()));
+        return;
+    }
+    dialog.setDirectory(QFile::decodeName(folder.c_str()));
+    dialog.selectFile(QFile::decodeName(name.substr(folder.size()).c_str()));
+}
+
 class RealModal : public TModalSeam {
 public:
     int Message(const TMessageRequest& request) override
@@ -52,8 +131,8 @@ public:
         box.setTextFormat(Qt::PlainText);
         std::vector<QPushButton*> buttons;
         for (const AnsiString& caption : request.Buttons) {
-            QPushButton* b = box.addButton(QString::fromLatin1(caption.c_str()), QMessageBox::AcceptRole);
-            b->setObjectName(QString::fromLatin1(caption.c_str()).remove(u'&'));
+            QPushButton* b = box.addButton(codec::ToDisplay(caption), QMessageBox::AcceptRole);
+            b->setObjectName(codec::ToName(caption).remove(u'&'));
             buttons.push_back(b);
         }
         if (!buttons.empty()) {
@@ -82,8 +161,20 @@ public:
         dialog.setNameFilters(filters);
         if (request.FilterIndex >= 1 && request.FilterIndex <= filters.size())
             dialog.selectNameFilter(filters.at(request.FilterIndex - 1));
+        const QString proposed = QFile::decodeName(QByteArray::fromStdString(request.FileName));
         if (!request.FileName.empty())
-            dialog.selectFile(QFile::decodeName(QByteArray::fromStdString(request.FileName)));
+            ProposeName(dialog, request.FileName);
+        // Say where the folder holds files that cannot be listed, and how to name them.
+        const auto sayUnlisted = [&dialog](const QString& folder) {
+            const int unlisted = UnlistedIn(folder);
+            dialog.setLabelText(QFileDialog::FileName,
+                                unlisted == 0 ? QStringLiteral("File &name:")
+                                              : QStringLiteral("File &name (%1 here not listed: their names cannot be "
+                                                               "shown; type \uFFFD for what cannot):")
+                                                    .arg(unlisted));
+        };
+        sayUnlisted(dialog.directory().absolutePath());
+        QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog, sayUnlisted);
 
         // The dialog rewrites a typed extension when another file type is picked; the name
         // must come back as the user typed it.
@@ -98,7 +189,25 @@ public:
         }
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return false;
-        request.FileName = codec::FileNameBytes(dialog.selectedFiles().constFirst());
+        const QString chosen = dialog.selectedFiles().constFirst();
+        if (chosen.contains(kUnshown)) {
+            // The name proposed, kept as shown, is that name; any other is the file it shows.
+            std::optional<AnsiString> behind;
+            if (!ShownAsIs(request.FileName) && chosen == QFileInfo(proposed).absoluteFilePath())
+                behind = request.FileName;
+            else
+                behind = PathBehind(chosen);
+            if (!behind) {
+                MessageDlg(Format("Cannot tell which file %s is: \xEF\xBF\xBD stands for a part of a name that "
+                                  "cannot be shown, and no file or more than one is shown so.",
+                                  codec::FileNameBytes(chosen)),
+                           mtInformation, {mbOK});
+                return false;
+            }
+            request.FileName = *behind;
+        } else {
+            request.FileName = codec::FileNameBytes(chosen);
+        }
         request.FilterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
         if (request.FilterIndex < 1)
             request.FilterIndex = 1;

@@ -33,11 +33,15 @@ int LinesOf(const QTextBlock& block, const QTextDocument* doc)
 FileIdentity TRichEditLines::LoadFromFile(const AnsiString& path)
 {
     FileIdentity read;
-    std::string bytes = ReadWholeFile(path, &read);
-    const QString text = codec::FileToText(bytes);
-    edit_.journal_->StartFrom(path, read, bytes);
-    std::string().swap(bytes);
-    WidgetOf(edit_)->LoadText(text);
+    try {
+        std::string bytes = ReadWholeFile(path, &read);
+        const QString text = codec::FileToText(bytes);
+        edit_.journal_->StartFrom(path, read, bytes);
+        std::string().swap(bytes);
+        WidgetOf(edit_)->LoadText(text);
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemoryOpening(path);
+    }
     return read;
 }
 
@@ -106,8 +110,8 @@ TRichEdit::TRichEdit(TForm* owner, const AnsiString& name)
     Name = name;
     auto* widget = new EditorWidget(*this);
     widget_ = native::Handle(widget);
-    widget->setObjectName(QString::fromLatin1(name.c_str()));
-    widget->setAccessibleName(QString::fromLatin1(name.c_str()));
+    widget->setObjectName(codec::ToName(name));
+    widget->setAccessibleName(codec::ToName(name));
     ClientWidgetOf(*owner)->layout()->addWidget(widget);
     ClientWidgetOf(*owner)->setFocusProxy(widget);
 }

@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# File names that are not UTF-8, from outside the program, on a private X server: a name given
+# on the command line and one dragged from another program and dropped on the frame open the
+# file of exactly those bytes, not the file whose name shows alike (caf + byte E9 + .txt and
+# its UTF-8 look-alike caf + C3 A9 + .txt both show as "café"). Each document is told by its
+# text: the script types into it, saves, and reads the bytes of both files.
+# Usage: x11_file_names.sh /path/to/tarvik    (TARVIK_DRAG_SOURCE: the drag source program;
+# exit 77: skipped)
+set -u
+
+tarvik=${1:?usage: $0 /path/to/tarvik}
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/e2e/x11_lib.sh
+. "$here/e2e/x11_lib.sh" || exit 1
+e2e_need Xvfb xdotool cmp od timeout
+drag_source=${TARVIK_DRAG_SOURCE:-}
+if [ ! -x "$tarvik" ] || [ ! -x "$drag_source" ]; then
+    echo "FAIL: $tarvik or the drag source \"$drag_source\" is not an executable"
+    exit 1
+fi
+tarvik=$(cd "$(dirname "$tarvik")" && pwd)/$(basename "$tarvik")
+
+work=$(mktemp -d)
+source_pid=
+e2e_on_exit() {
+    if [ -n "$source_pid" ] && kill -0 "$source_pid" 2>/dev/null; then
+        kill "$source_pid" 2>/dev/null
+        wait "$source_pid" 2>/dev/null
+    fi
+}
+trap e2e_cleanup EXIT
+e2e_start_x
+docs="$work/docs"
+mkdir -p "$docs"
+cd "$work" || exit 1
+
+latin1="$docs/caf"$'\xe9'".txt"
+utf8="$docs/caf"$'\xc3\xa9'".txt"
+reset_files() {
+    printf 'Latin-1 name\r\n' >"$latin1"
+    printf 'UTF-8 name\r\n' >"$utf8"
+}
+
+# The document window is at the top left of the frame's client area; a double click on its
+# title bar maximizes it, and the frame's title then shows its caption.
+maximize_document() {
+    xdotool mousemove --window "$frame" 150 58 click --repeat 2 --delay 80 1
+    e2e_wait_title "^The Geat Tarvik - \[$1\]"
+}
+
+# Types X at the start of the active document, saves it with File > Save and ends the program;
+# then the file of bytes $1 holds X and its text, and the other file is as it was.
+mark_and_check() {
+    local chosen=$1 other=$2 text=$3 other_text=$4
+    e2e_focus "$frame"
+    e2e_keys ctrl+Home
+    e2e_type X
+    e2e_keys alt+f s
+    printf 'X%s\r\n' "$text" >expected
+    e2e_wait_bytes "$chosen" expected
+    printf '%s\r\n' "$other_text" >expected
+    cmp -s "$other" expected || e2e_fail "the other file, $(basename "$other" | od -An -c), changed"
+    e2e_keys alt+f x
+    e2e_wait_exit "File > Exit"
+}
+
+# --- a. the command line ----------------------------------------------------------------
+echo "== a. a name that is not UTF-8 on the command line"
+reset_files
+e2e_start_tarvik "$docs" "$latin1"
+maximize_document 'café'
+mark_and_check "$latin1" "$utf8" 'Latin-1 name' 'UTF-8 name'
+e2e_ok "tarvik caf\\xE9.txt opened and saved that file, not caf\\xC3\\xA9.txt"
+
+reset_files
+e2e_start_tarvik "$docs" "$utf8"
+maximize_document 'café'
+mark_and_check "$utf8" "$latin1" 'UTF-8 name' 'Latin-1 name'
+e2e_ok "tarvik caf\\xC3\\xA9.txt opened and saved that file, not caf\\xE9.txt"
+
+# --- b. dropped from another program ----------------------------------------------------
+# Drags the URI $1 from the drag source's window onto the middle of the frame and drops it
+# there once the frame has said it takes it.
+drag_to_frame() {
+    local uri=$1 out="$work/drag.out"
+    : >"$out"
+    "$drag_source" "$uri" 850 650 >"$out" 2>>"$log" &
+    source_pid=$!
+    e2e_wait_window '^drag source$'
+    xdotool mousemove 900 700 mousedown 1
+    local x=900 y=700 taken=
+    for _ in $(seq 1 200); do
+        # Moving on over the frame until it answers that it takes the drop.
+        if grep -q '^over: copy' "$out"; then
+            taken=1
+            break
+        fi
+        [ "$x" -gt 400 ] && x=$((x - 50))
+        [ "$y" -gt 300 ] && y=$((y - 40))
+        xdotool mousemove "$x" "$y"
+        sleep 0.1
+    done
+    [ -n "$taken" ] || e2e_fail "the frame never took the drag"
+    xdotool mouseup 1
+    for _ in $(seq 1 200); do
+        grep -q '^drop:' "$out" && break
+        sleep 0.1
+    done
+    grep -q '^drop: copied' "$out" || e2e_fail "the drop was not taken: $(cat "$out")"
+}
+
+# The drag source ends once the document is open: the frame reads the names from it.
+end_drag_source() {
+    kill "$source_pid"
+    wait "$source_pid" 2>/dev/null
+    source_pid=
+}
+
+echo "== b. a name that is not UTF-8 dropped from another program"
+# mktemp's folder names need no escapes in a URL.
+reset_files
+e2e_start_tarvik "$docs"
+drag_to_frame "file://$docs/caf%E9.txt"
+maximize_document 'café'
+end_drag_source
+mark_and_check "$latin1" "$utf8" 'Latin-1 name' 'UTF-8 name'
+e2e_ok "file://.../caf%E9.txt dropped from another program opened caf\\xE9.txt"
+
+reset_files
+e2e_start_tarvik "$docs"
+drag_to_frame "file://$docs/caf%C3%A9.txt"
+maximize_document 'café'
+end_drag_source
+mark_and_check "$utf8" "$latin1" 'UTF-8 name' 'Latin-1 name'
+e2e_ok "file://.../caf%C3%A9.txt dropped from another program opened caf\\xC3\\xA9.txt"
