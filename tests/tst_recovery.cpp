@@ -222,17 +222,28 @@ private slots:
         QCOMPARE(ReadFile(planted), bytes);
     }
 
+    void fileChangedSinceIsToldOnce_data()
+    {
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("written over") << false;
+        QTest::newRow("removed") << true;
+    }
+
     void fileChangedSinceIsToldOnce()
     {
+        QFETCH(bool, removed);
         const QString planted = Plant(TwoEdits());
-        QVERIFY(WriteFile(doc_, "one\ntwo and more"));
+        QVERIFY(removed ? QFile::remove(doc_) : WriteFile(doc_, "one\ntwo and more"));
         modal_->Presses = {"OK"};
         Start();
         QCOMPARE(modal_->Texts(), Strings{texts::CannotRecoverChangedFile(doc_.toStdString())});
         QCOMPARE(modal_->Messages[0].Type, mtInformation);
         QCOMPARE(frmMain->MDIChildCount(), 0);
         QVERIFY(!QFile::exists(planted));
-        QCOMPARE(ReadFile(doc_), QByteArray("one\ntwo and more"));
+        QCOMPARE(ReadFile(doc_), removed ? QByteArray("<missing>") : QByteArray("one\ntwo and more"));
+        End();
+        Start();
+        QCOMPARE(modal_->Texts().size(), size_t(1));
     }
 
     // Another Tarvik that is running holds its journal: it is neither offered nor touched, and

@@ -132,9 +132,10 @@ void TfrmMain::RecoverUnsavedWork()
             }
             break;
         case LeftJournal::FileChanged:
-            MessageDlg(
-                Format("Sorry, Tarvik cannot recover the unsaved changes to %s: the file has changed since.", document),
-                mtInformation, {mbOK});
+            MessageDlg(Format("Sorry, Tarvik cannot recover the unsaved changes to %s: the file is no longer as it was "
+                              "when they were made.",
+                              document),
+                       mtInformation, {mbOK});
             left.Discard();
             break;
         case LeftJournal::Damaged:

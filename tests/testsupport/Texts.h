@@ -87,7 +87,8 @@ inline std::string RecoverQuestion(const std::string& document)
 }
 inline std::string CannotRecoverChangedFile(const std::string& path)
 {
-    return "Sorry, Tarvik cannot recover the unsaved changes to " + path + ": the file has changed since.";
+    return "Sorry, Tarvik cannot recover the unsaved changes to " + path +
+           ": the file is no longer as it was when they were made.";
 }
 inline std::string DamagedJournal(const std::string& journal)
 {
