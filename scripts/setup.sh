@@ -1,8 +1,10 @@
 # Shared by scripts/run and scripts/test: installs the Debian packages that are missing.
 # Sourced, not run.
 
-TARVIK_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev
-  fonts-liberation fonts-dejavu-core xvfb xauth xdotool poppler-utils
+# qt6-wayland: Qt's Wayland platform, so that the program runs natively in a Wayland session;
+# weston: the headless compositor the Wayland test starts; imagemagick: the tests' screenshots.
+TARVIK_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev qt6-wayland
+  fonts-liberation fonts-dejavu-core xvfb xauth xdotool poppler-utils weston imagemagick
   desktop-file-utils dbus-daemon at-spi2-core python3-pyatspi lintian man-db
   clang-format)
 

@@ -32,6 +32,13 @@ if [ $packed -ne 0 ] || [ ${#packages[@]} -ne 1 ] || [ ! -f "${packages[0]}" ]; 
 fi
 package=${packages[0]}
 echo "ok: cpack made ${package##*/}"
+# Qt's Wayland platform is loaded, not linked: the package has to name it itself.
+depends=$(dpkg-deb --field "$package" Depends)
+if ! tr ',' '\n' <<<"$depends" | grep -qx ' *qt6-wayland'; then
+    echo "FAIL: the package does not depend on qt6-wayland: Depends: $depends"
+    exit 1
+fi
+echo "ok: Depends: $depends"
 
 # lintian only advises against root (on stderr); its checks are the same.
 lintian --fail-on error,warning --display-info --pedantic --tag-display-limit 0 "$package" \

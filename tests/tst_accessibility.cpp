@@ -58,6 +58,15 @@ QStringList Unnamed(QWidget* root)
 
 TfrmEdit* Active() { return frmMain->ActiveDocument(); }
 
+QAccessibleInterface* EditorAccessible()
+{
+    return QAccessible::queryAccessibleInterface(widgets::EditorOf(*Active()->Editor));
+}
+
+// The events sent while a test runs.
+QList<QAccessible::Event> sentEvents;
+void KeepEvent(QAccessibleEvent* event) { sentEvents << event->type(); }
+
 QMainWindow* Frame() { return widgets::FrameWindowOf(*frmMain); }
 
 } // namespace
@@ -73,6 +82,11 @@ private slots:
     void toolButtonsAreNamedAndDescribed();
     void statusPanelsReadTheirText();
     void editorGivesItsText();
+    void editorTextAtOffset_data();
+    void editorTextAtOffset();
+    void editorCaretSelectionAndExtents();
+    void editorEditedThroughItsInterface();
+    void editorSendsNoTextWhileNoReaderListens();
     void menuItemsAreNamed();
     void findDialogControlsAreNamed_data();
     void findDialogControlsAreNamed();
@@ -154,6 +168,114 @@ void TestAccessibility::editorGivesItsText()
     const QString expected = QStringLiteral("<p>caf\u00e9</p>\n<% Response.Write(1) %>");
     QCOMPARE(text->characterCount(), int(expected.size()));
     QCOMPARE(text->text(0, text->characterCount()), expected);
+}
+
+// "one two\nthree, four": a line break is one character to a reader, '\n'.
+void TestAccessibility::editorTextAtOffset_data()
+{
+    QTest::addColumn<QString>("call"); // at, before, after
+    QTest::addColumn<int>("boundary");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    const int c = QAccessible::CharBoundary, w = QAccessible::WordBoundary, l = QAccessible::LineBoundary;
+    QTest::newRow("a character") << "at" << c << 0 << "o" << 0 << 1;
+    QTest::newRow("the line break") << "at" << c << 7 << "\n" << 7 << 8;
+    QTest::newRow("a word and its blank") << "at" << w << 1 << "one " << 0 << 4;
+    QTest::newRow("the last word of a line") << "at" << w << 5 << "two" << 4 << 7;
+    QTest::newRow("a word on the second line") << "at" << w << 9 << "three" << 8 << 13;
+    QTest::newRow("a sign is a word of its own") << "at" << w << 13 << ", " << 13 << 15;
+    QTest::newRow("the word before") << "before" << w << 5 << "one " << 0 << 4;
+    QTest::newRow("the word after") << "after" << w << 1 << "two" << 4 << 7;
+    QTest::newRow("a line with its break") << "at" << l << 2 << "one two\n" << 0 << 8;
+    QTest::newRow("the last line") << "at" << l << 10 << "three, four" << 8 << 19;
+    QTest::newRow("the line before") << "before" << l << 10 << "one two\n" << 0 << 8;
+    QTest::newRow("the line after") << "after" << l << 2 << "three, four" << 8 << 19;
+    QTest::newRow("nothing after the last line") << "after" << l << 10 << "" << 19 << 19;
+}
+
+void TestAccessibility::editorTextAtOffset()
+{
+    QFETCH(QString, call);
+    QFETCH(int, boundary);
+    QFETCH(int, offset);
+    QFETCH(QString, text);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    Active()->Editor->SetSelTextBuf("one two\r\nthree, four");
+    QAccessibleTextInterface* a = EditorAccessible()->textInterface();
+    const auto type = QAccessible::TextBoundaryType(boundary);
+    int from = -1, to = -1;
+    const QString got = call == "at"       ? a->textAtOffset(offset, type, &from, &to)
+                        : call == "before" ? a->textBeforeOffset(offset, type, &from, &to)
+                                           : a->textAfterOffset(offset, type, &from, &to);
+    QCOMPARE(got, text);
+    QCOMPARE(from, start);
+    QCOMPARE(to, end);
+}
+
+void TestAccessibility::editorCaretSelectionAndExtents()
+{
+    widgets::FrameWindowOf(*frmMain)->resize(800, 600);
+    TRichEdit& edit = *Active()->Editor;
+    edit.SetSelTextBuf("one two\r\nthree, four");
+    QAccessibleTextInterface* a = EditorAccessible()->textInterface();
+    // Byte 10 follows the CR LF: offset 9.
+    edit.SetSelStart(10);
+    QCOMPARE(a->cursorPosition(), 9);
+    QCOMPARE(a->selectionCount(), 0);
+    widgets::Select(edit, 9, 14);
+    int from = -1, to = -1;
+    a->selection(0, &from, &to);
+    QCOMPARE(a->selectionCount(), 1);
+    QCOMPARE(QPair(from, to), QPair(8, 13));
+    a->setSelection(0, 0, 3);
+    QCOMPARE(QPair(edit.SelStart(), edit.SelLength()), QPair(0, 3));
+    a->setCursorPosition(8);
+    QCOMPARE(QPair(edit.SelStart(), edit.SelLength()), QPair(9, 0));
+
+    const QRect first = a->characterRect(0);
+    QVERIFY(!first.isEmpty());
+    QVERIFY(a->characterRect(1).left() > first.left());
+    QCOMPARE(a->characterRect(1).top(), first.top());
+    QVERIFY(a->characterRect(8).top() > first.top());
+    QCOMPARE(a->characterRect(8).left(), first.left());
+    for (int offset : {0, 5, 10, 18})
+        QCOMPARE(a->offsetAtPoint(a->characterRect(offset).center()), offset);
+}
+
+void TestAccessibility::editorEditedThroughItsInterface()
+{
+    TRichEdit& edit = *Active()->Editor;
+    edit.SetSelTextBuf("one two\r\nthree");
+    QAccessibleEditableTextInterface* e = EditorAccessible()->editableTextInterface();
+    QVERIFY(e);
+    e->insertText(8, "new ");
+    QCOMPARE(edit.GetTextBuf(), std::string("one two\r\nnew three"));
+    e->deleteText(0, 4);
+    QCOMPARE(edit.GetTextBuf(), std::string("two\r\nnew three"));
+    // What has no byte in the code page is what will be saved: '?'.
+    e->replaceText(0, 3, QString::fromUtf8("\xE2\x86\x92\xC3\xA9"));
+    QCOMPARE(edit.GetTextBuf(), std::string("?\xE9\r\nnew three"));
+    QCOMPARE(EditorAccessible()->textInterface()->characterCount(), 12);
+    edit.Undo();
+    QCOMPARE(edit.GetTextBuf(), std::string("two\r\nnew three"));
+}
+
+// Expected: without a reader the editor sends no text at all; a key costs no conversion.
+void TestAccessibility::editorSendsNoTextWhileNoReaderListens()
+{
+    QVERIFY(!QAccessible::isActive());
+    sentEvents.clear();
+    const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(KeepEvent);
+    QTest::keyClicks(widgets::EditorOf(*Active()->Editor), "typed");
+    QTest::keyClick(widgets::EditorOf(*Active()->Editor), Qt::Key_Backspace);
+    QAccessible::installUpdateHandler(before);
+    QCOMPARE(Active()->Editor->GetTextBuf(), std::string("type"));
+    QVERIFY(!sentEvents.contains(QAccessible::TextInserted));
+    QVERIFY(!sentEvents.contains(QAccessible::TextRemoved));
+    QVERIFY(!sentEvents.contains(QAccessible::TextUpdated));
 }
 
 void TestAccessibility::menuItemsAreNamed()

@@ -79,6 +79,7 @@ private slots:
     void menuMerging();
     void windowList();
     void toolButtons();
+    void toolButtonsWithoutDocument();
     void exitAsksEachDocument_data();
     void exitAsksEachDocument();
 
@@ -541,6 +542,23 @@ void TestDocumentWindow::toolButtons()
     const std::string quote = frmMain->StatusBar->Panels(1)->Text();
     QVERIFY2(texts::IsQuote(quote), quote.c_str());
     QApplication::clipboard()->clear();
+}
+
+// The buttons that act on a document are disabled without one; their handlers still hold if
+// one runs all the same (a click already queued when the last window closed).
+void TestDocumentWindow::toolButtonsWithoutDocument()
+{
+    QCOMPARE(frmMain->MDIChildCount(), 0);
+    frmMain->SaveButtonClick(frmMain->SaveButton);
+    frmMain->PrintButtonClick(frmMain->PrintButton);
+    frmMain->CutButtonClick(frmMain->CutButton);
+    frmMain->CopyButtonClick(frmMain->CopyButton);
+    frmMain->PasteButtonClick(frmMain->PasteButton);
+    frmMain->UndoButtonClick(frmMain->UndoButton);
+    QCOMPARE(modal->Texts(), Strings{});
+    QCOMPARE(modal->FileRequests.size(), size_t(0));
+    QCOMPARE(modal->PrintRequests.size(), size_t(0));
+    QCOMPARE(frmMain->MDIChildCount(), 0);
 }
 
 void TestDocumentWindow::exitAsksEachDocument_data()

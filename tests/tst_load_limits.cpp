@@ -1,7 +1,6 @@
 // Files the editor cannot hold: 2 GiB or more (sparse, so they cost no disk), a file of /proc
 // that says its size is 0 and reads on almost without end, and a load that runs out of memory.
-// Each is refused in words, in the error box, and leaves an empty Untitled window. A file cut
-// short while it is read is refused too, never taken short.
+// Each is refused in words, in the error box, and leaves an empty Untitled window.
 #include "forms/MDIEdit.h"
 #include "forms/MDIFrame.h"
 #include "platform/Application.h"
@@ -151,6 +150,8 @@ private slots:
         QFETCH(QString, why);
         if (path.isEmpty())
             path = Sparse(size);
+        else if (!QFile::exists(path))
+            QSKIP("this system has no such file");
         QVERIFY(!path.isEmpty());
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -167,27 +168,22 @@ private slots:
         QCOMPARE(window->Editor->GetTextLen(), 0);
     }
 
-    void fileThatShrinksIsNotTakenShort()
+    void fileThatShrinksIsReadAsItIsNow()
     {
-        // Another program cuts the file between the look at its size and the reading.
+        // Another program cuts the file between the look at its size and the reading: what is
+        // taken is the file as it is now, never the old size with the end missing.
         const QString path = dir.filePath("shrinks.txt");
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly) && file.write("abcdef") == 6);
         file.close();
         std::string taken = "nothing";
-        std::string error;
-        try {
-            ReadWholeFileInto(path.toStdString(), [&](size_t size, const FileFill& fill) {
-                QCOMPARE(::truncate(QFile::encodeName(path).constData(), 3), 0);
-                std::string bytes(size, '\0');
-                fill(bytes.data());
-                taken = bytes;
-            });
-        } catch (const EFOpenError& e) {
-            error = e.what();
-        }
-        QCOMPARE(error, "Cannot open file " + path.toStdString());
-        QCOMPARE(taken, std::string("nothing"));
+        LoadWholeFile(path.toStdString(), [&](size_t size, const std::function<void(char*)>& fill) {
+            QCOMPARE(::truncate(QFile::encodeName(path).constData(), 3), 0);
+            std::string bytes(size, '\0');
+            fill(bytes.data());
+            taken = bytes;
+        });
+        QCOMPARE(taken, std::string("abc"));
     }
 
     void procFileOfUnknownSizeOpens()

@@ -211,7 +211,8 @@ void TestOpening::unreadableFileStopsTheBatch()
 
     startFrame({t("/a.txt"), t("/locked.txt"), t("/Sub/B.txt")});
     // The error ends the batch: the window stays, untitled, and B.txt is not opened.
-    checkWindows({t("/a.txt"), kUntitled}, {"Cannot open file " + t("/locked.txt") + "."});
+    checkWindows({t("/a.txt"), kUntitled},
+                 {QByteArray::fromStdString(texts::CannotOpenFile(t("/locked.txt").toStdString()) + ".")});
     QCOMPARE(m_modal->Messages.front().Type, mtError);
     QCOMPARE(m_modal->Messages.front().Caption, std::string("Tarvik"));
     QCOMPARE(frmMain->MDIChildren().back()->Caption(), kUntitled.toStdString());
@@ -294,7 +295,7 @@ void TestOpening::droppedNamesAreBytes()
     QCoreApplication::sendEvent(widgets::FrameWindowOf(*frmMain), &drop);
     const QByteArrayList messages = text.isEmpty() ? QByteArrayList{CannotOpen(path)} : QByteArrayList{};
     checkWindows({text.isEmpty() ? kUntitled : path}, messages);
-    auto* child = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+    TfrmEdit* child = frmMain->ActiveDocument();
     QVERIFY(child);
     QCOMPARE(QByteArray::fromStdString(child->Editor->GetTextBuf()), text);
 }

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <grp.h>
 #include <sys/mount.h>
@@ -59,6 +60,8 @@ private slots:
     void matrix_data();
     void matrix();
     void killedWhileWriting();
+    void otherProgram_data();
+    void otherProgram();
 
 private:
     std::unique_ptr<ScriptedModal> modal;
@@ -70,6 +73,8 @@ private:
     // The small file system at folder: its own tmpfs, or else a file-size limit for the saving
     // process (then nothing tells a file that fits alone from one that fits beside another).
     bool MountSmallDisk(const QString& folder);
+    // Why a small ext2 (a file system without fallocate) cannot be mounted at folder, or "".
+    QString MountSmallExt2(const QString& folder);
 };
 
 void TestSaveMatrix::init()
@@ -115,13 +120,23 @@ bool TestSaveMatrix::MountSmallDisk(const QString& folder)
     return true;
 }
 
+QString TestSaveMatrix::MountSmallExt2(const QString& folder)
+{
+    // 96 KiB of image leave about 73 KiB for files.
+    const QString why = MountExt2(dir->filePath("disk.img"), folder, 96 * 1024);
+    if (why.isEmpty())
+        mounted = folder;
+    return why;
+}
+
 void TestSaveMatrix::matrix_data()
 {
     QTest::addColumn<bool>("saveAs");    // else Save of the file the window was opened from
     QTest::addColumn<QString>("target"); // in the test's folder; "link.txt" is a link to doc.txt
     QTest::addColumn<int>("fileMode");   // of doc.txt; -1: there is none
     QTest::addColumn<int>("folderMode");
-    // "": the ordinary one; "small": 64 KiB of its own; "limit": a 64 KiB file-size limit
+    // "": the ordinary one; "small": 64 KiB of its own; "limit": a 64 KiB file-size limit;
+    // "ext2": about 73 KiB of a file system that cannot reserve room by fallocate
     QTest::addColumn<QString>("disk");
     QTest::addColumn<int>("oldSize");
     QTest::addColumn<int>("newSize");
@@ -145,6 +160,16 @@ void TestSaveMatrix::matrix_data()
         << false << "doc.txt" << 0644 << 0555 << "small" << 1000 << 100'000 << write;
     QTest::newRow("Save in place in a read-only folder, file-size limit")
         << false << "doc.txt" << 0644 << 0555 << "limit" << 1000 << 100'000 << write;
+    // Expected: the old bytes kept. Buggy: the file was cut to what fitted, room being taken
+    // only where fallocate works.
+    QTest::newRow("Save in place in a read-only folder, full disk without fallocate")
+        << false << "doc.txt" << 0644 << 0555 << "ext2" << 1000 << 100'000 << write;
+    // A file it may write but not read cannot be put back: only the room taken first guards it.
+    QTest::newRow("Save in place of a write-only file, full disk without fallocate")
+        << false << "doc.txt" << 0200 << 0555 << "ext2" << 1000 << 100'000 << write;
+    // Expected: saved. Buggy: refused wherever fallocate is missing.
+    QTest::newRow("Save in place in a read-only folder, room without fallocate")
+        << false << "doc.txt" << 0644 << 0555 << "ext2" << 1000 << 30'000 << "";
     // Permissions, as an ordinary user meets them.
     QTest::newRow("Save as over a read-only file") << true << "doc.txt" << 0444 << 0755 << "" << 100 << 200 << create;
     QTest::newRow("Save, read-only file in a read-only folder")
@@ -158,6 +183,8 @@ void TestSaveMatrix::matrix_data()
     // Links and modes are kept.
     QTest::newRow("Save through a symbolic link") << false << "link.txt" << 0640 << 0755 << "" << 100 << 200 << "";
     QTest::newRow("Save as over a symbolic link") << true << "link.txt" << 0640 << 0755 << "" << 100 << 200 << "";
+    // Expected: the overwrite question. Buggy: a link to nothing was taken for a free name.
+    QTest::newRow("Save as over a dangling symbolic link") << true << "link.txt" << -1 << 0755 << "" << 0 << 200 << "";
     QTest::newRow("Save, mode 0600") << false << "doc.txt" << 0600 << 0755 << "" << 100 << 200 << "";
     QTest::newRow("Save, mode 0640") << false << "doc.txt" << 0640 << 0755 << "" << 100 << 200 << "";
     QTest::newRow("Save as over a 0600 file") << true << "doc.txt" << 0600 << 0755 << "" << 100 << 200 << "";
@@ -178,6 +205,11 @@ void TestSaveMatrix::matrix()
     const QString folder = dir->filePath("folder");
     QVERIFY(QDir().mkpath(folder));
     bool sizeLimit = disk == "limit";
+    if (disk == "ext2") {
+        const QString why = MountSmallExt2(folder);
+        if (!why.isEmpty())
+            QSKIP(qPrintable(why));
+    }
     if (disk == "small" && !MountSmallDisk(folder)) {
         if (QTest::currentDataTag() == QByteArray("Save, room only in place of the old"))
             QSKIP("a file-size limit cannot tell room beside the old file from room in its place: "
@@ -216,7 +248,7 @@ void TestSaveMatrix::matrix()
     QCOMPARE(::chmod(Native(folder).constData(), mode_t(folderMode)), 0);
     modal->Messages.clear();
 
-    const bool overwrite = saveAs && fileMode >= 0;
+    const bool overwrite = saveAs && (fileMode >= 0 || link);
     const std::string got = AsNobody(
         [&] {
             if (saveAs) {
@@ -254,6 +286,7 @@ void TestSaveMatrix::matrix()
         expectedListing << "doc.txt";
     if (target.startsWith("missing/"))
         QVERIFY(!QFileInfo::exists(folder + "/missing"));
+    expectedListing.sort();
     QCOMPARE(Listing(folder), expectedListing);
     QCOMPARE(ReadFile(doc), saved ? edited : fileMode >= 0 ? old : QByteArray("<missing>"));
     if (fileMode >= 0)
@@ -265,6 +298,75 @@ void TestSaveMatrix::matrix()
         QVERIFY(::readlink(Native(path).constData(), held, sizeof held - 1) > 0);
         QCOMPARE(QByteArray(held), QByteArray("doc.txt"));
     }
+}
+
+// Another program changes the file between the window's load and its Save: a change is asked
+// about before it is written over, and a No keeps it and the edits; a deleted file is made again.
+void TestSaveMatrix::otherProgram_data()
+{
+    QTest::addColumn<QString>("change"); // what the other program does to doc.txt
+    QTest::addColumn<QString>("answer"); // to the question, if it comes
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QByteArray>("after"); // doc.txt after the Save; "edited": the window's text
+
+    // Expected: the question first. Buggy: the other program's bytes were written over unasked.
+    QTest::newRow("wrote it, Yes") << "write"
+                                   << "&Yes" << true << QByteArray("edited");
+    QTest::newRow("wrote it, No") << "write"
+                                  << "&No" << true << QByteArray("other's");
+    QTest::newRow("wrote it, Cancel") << "write"
+                                      << "Cancel" << true << QByteArray("other's");
+    QTest::newRow("wrote as many bytes, No") << "same size"
+                                             << "&No" << true << QByteArray("odd");
+    QTest::newRow("put another file in its place, No") << "replace"
+                                                       << "&No" << true << QByteArray("other's");
+    QTest::newRow("put another file in its place, Yes") << "replace"
+                                                        << "&Yes" << true << QByteArray("edited");
+    QTest::newRow("deleted it") << "delete"
+                                << "" << false << QByteArray("edited");
+    QTest::newRow("left it alone") << ""
+                                   << "" << false << QByteArray("edited");
+}
+
+void TestSaveMatrix::otherProgram()
+{
+    QFETCH(QString, change);
+    QFETCH(QString, answer);
+    QFETCH(bool, asked);
+    QFETCH(QByteArray, after);
+
+    const QString doc = dir->filePath("doc.txt");
+    QVERIFY(WriteFile(doc, "old"));
+    TfrmEdit* child = Open(doc);
+    QVERIFY(child);
+    child->Editor->SelectAll();
+    child->Editor->SetSelTextBuf("edited");
+    const QByteArray path = Native(doc);
+    if (change == "write") {
+        QVERIFY(WriteFile(doc, "other's"));
+    } else if (change == "same size") {
+        // Only the time of the change tells; the clock's tick may not have moved on since the
+        // load, so the other program's write is dated a second later.
+        struct stat info {};
+        QCOMPARE(::stat(path.constData(), &info), 0);
+        const timespec times[2] = {info.st_atim, {info.st_mtim.tv_sec + 1, info.st_mtim.tv_nsec}};
+        QVERIFY(WriteFile(doc, "odd") && ::utimensat(AT_FDCWD, path.constData(), times, 0) == 0);
+    } else if (change == "replace") {
+        QVERIFY(WriteFile(doc + ".new", "other's"));
+        QCOMPARE(::rename(Native(doc + ".new").constData(), path.constData()), 0);
+    } else if (change == "delete") {
+        QCOMPARE(::unlink(path.constData()), 0);
+    }
+    if (!answer.isEmpty())
+        modal->Presses.push_back(answer.toStdString());
+    child->MenuSave->Click();
+
+    const std::vector<std::string> question = {doc.toStdString() +
+                                               " has been changed by another program. Save over its changes?"};
+    QCOMPARE(modal->Texts(), asked ? question : std::vector<std::string>{});
+    QCOMPARE(ReadFile(doc), after);
+    QCOMPARE(child->Editor->Modified(), after != "edited");
+    QCOMPARE(Listing(dir->path()), QStringList({"doc.txt"}));
 }
 
 // Bytes the process has written so far into an open file in folder that has no name yet; -1

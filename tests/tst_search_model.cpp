@@ -3,23 +3,19 @@
 #include "forms/MDIEdit.h"
 #include "forms/MDIFrame.h"
 #include "platform/Application.h"
-#include "platform/qt/Codec.h"
-#include "platform/qt/EditorWidget.h"
-#include "platform/qt/Native.h"
+#include "testsupport/LongCommand.h"
 #include "testsupport/Program.h"
 #include "testsupport/ScriptedModal.h"
+#include "testsupport/Texts.h"
+#include "testsupport/Widgets.h"
 
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 #include <optional>
 #include <random>
 
 namespace {
-
-const std::string kFinished = "Tarvik has finished searching your document.";
-const std::string kFinishedReplace = "Tarvik has finished Searching your document.";
 
 // Texts, patterns and replacements are written in symbols: 'a', 'A', 'b' and '\n', the line
 // break, which is CR LF in the bytes. Few symbols, so matches and overlaps are frequent.
@@ -94,7 +90,7 @@ public:
             if (!active)
                 PrepareSearch(findText, findCase);
             if (!FindNextMatch()) {
-                messages.push_back(kFinished);
+                messages.push_back(texts::kFinishedSearching);
                 PrepareSearch(findText, findCase);
             }
             break;
@@ -120,7 +116,7 @@ public:
                 messages.push_back(NotFound());
             }
             if (!FindNextMatch())
-                messages.push_back(kFinishedReplace);
+                messages.push_back(texts::kFinishedReplacing);
             break;
         }
     }
@@ -137,7 +133,7 @@ private:
     bool active = false;
     bool matchCase = false;
 
-    std::string NotFound() const { return "\"" + replaceFindText + "\" not found"; }
+    std::string NotFound() const { return texts::NotFound(replaceFindText); }
 
     std::string Fold(std::string s) const
     {
@@ -189,9 +185,6 @@ private:
     }
 };
 
-// Enough matches that Replace All lets input through at least once: lines of a's.
-QString ManyMatches() { return QString(QString("a").repeated(79) + "\n").repeated(40'000); }
-
 } // namespace
 
 class TestSearchModel : public QObject {
@@ -227,7 +220,7 @@ class TestSearchModel : public QObject {
     {
         w->FindDialog->CloseDialog();
         w->ReplaceDialog->CloseDialog();
-        WidgetOf(*w->Editor)->setPlainText(codec::FileToText(Bytes(c.text)));
+        widgets::SetText(*w->Editor, Bytes(c.text));
         w->Editor->SetSelStart(0);
         Setup(w->FindDialog, c.find);
         Setup(w->ReplaceDialog, c.replace);
@@ -412,16 +405,19 @@ private slots:
     {
         QFETCH(QString, how);
 
+        // Input is let through between every two pieces of Replace All; it comes once the
+        // first replacements have been made.
+        LetInputThroughAtEveryCheck();
         frmMain->MenuNewClick(nullptr);
         auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
-        WidgetOf(*w->Editor)->setPlainText(ManyMatches());
+        widgets::SetText(*w->Editor, LinesOfA(4'000));
         w->Editor->SetSelStart(0);
         Setup(w->ReplaceDialog, {"a", false, false});
         w->ReplaceDialog->SetReplaceText("b");
         modal->Presses.push_back("&No");
         const std::weak_ptr<bool> frame = frmMain->AliveToken(), window = w->AliveToken();
         bool pressing = false, done = false;
-        QTimer::singleShot(0, [&] {
+        WhenLetThrough meanwhile(TextChanged(*w->Editor), [&] {
             QVERIFY2(pressing, "Replace All was over before it let input through");
             if (how == "exit") {
                 frmMain->MenuExitClick(nullptr);
@@ -440,13 +436,13 @@ private slots:
         QCoreApplication::processEvents();
         if (frame.expired())
             frmMain = nullptr;
-        QVERIFY(done);
+        QVERIFY(meanwhile.Done() && done);
         QVERIFY(frame.expired() && window.expired());
         // After File > Exit, Replace All may have finished (and said so) before the frame went.
-        const std::vector<std::string> texts = modal->Texts();
-        QCOMPARE(texts.empty() ? std::string() : texts.front(),
-                 how == "destroy frame" ? std::string() : std::string("Save changes to Untitled?"));
-        QVERIFY(texts.size() <= (how == "exit" ? 2u : 1u));
+        const std::vector<std::string> shown = modal->Texts();
+        QCOMPARE(shown.empty() ? std::string() : shown.front(),
+                 how == "destroy frame" ? std::string() : texts::SaveChanges(texts::kUntitled));
+        QVERIFY(shown.size() <= (how == "exit" ? 2u : 1u));
         // Expected: the hourglass goes with the window that showed it.
         // Buggy: it stayed over the whole program.
         QCOMPARE(Screen->Cursor(), crDefault);

@@ -1,17 +1,16 @@
 #!/usr/bin/env bash
 # Reads the running program the way a screen reader does, over AT-SPI on a private D-Bus
 # session: the frame, the tool buttons with their hints, the menus, the status panels, and
-# each document's editor with the text of the file it opened.
+# each document's editor with the text of the file it opened, read by line and word, and
+# edited by the reader.
 # Usage: x11_atspi.sh /path/to/tarvik      (exit 77: skipped)
 set -u
 
 tarvik=${1:?usage: $0 /path/to/tarvik}
-for tool in xvfb-run xdotool dbus-run-session; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed"
-        exit 77
-    fi
-done
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/e2e/x11_lib.sh
+. "$here/e2e/x11_lib.sh" || exit 1
+e2e_need Xvfb xdotool dbus-daemon
 if [ ! -f /usr/share/dbus-1/services/org.a11y.Bus.service ]; then
     echo "SKIP: the AT-SPI bus (at-spi2-core) is not installed"
     exit 77
@@ -28,14 +27,10 @@ if [ -z "$python" ]; then
     echo "SKIP: no python3 with the AT-SPI bindings (python3-pyatspi) is installed"
     exit 77
 fi
-if [ ! -x "$tarvik" ]; then
-    echo "FAIL: $tarvik is not an executable"
-    exit 1
-fi
-tarvik=$(cd "$(dirname "$tarvik")" && pwd)/$(basename "$tarvik")
+e2e_program
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap e2e_cleanup EXIT
 printf '<%% Response.Write("first") %%>\r\n<p>caf\xe9</p>\r\n' >"$work/first.asp"
 printf '<html>second</html>\r\n' >"$work/second.htm"
 
@@ -75,7 +70,8 @@ def text_of(node):
 
 def find_app():
     desktop = Atspi.get_desktop(0)
-    for _ in range(100):
+    deadline = time.monotonic() + float(sys.argv[1])
+    while time.monotonic() < deadline:
         for i in range(desktop.get_child_count()):
             app = desktop.get_child_at_index(i)
             if app is None:
@@ -84,13 +80,14 @@ def find_app():
                 frame = app.get_child_at_index(j)
                 if frame is not None and frame.get_name() == "The Geat Tarvik":
                     return app, frame
-        time.sleep(0.2)
+        time.sleep(0.1)
     return None, None
 
 
+# The frame is shown by then; its application registers on the bus on its own time.
 app, frame = find_app()
 if frame is None:
-    print('FAIL: no application with a frame "The Geat Tarvik" on the AT-SPI bus within 20 s')
+    print('FAIL: waited %s s for an application with a frame "The Geat Tarvik" on the AT-SPI bus' % sys.argv[1])
     sys.exit(1)
 check(True, 'the frame "The Geat Tarvik" of application "%s" is on the AT-SPI bus' % app.get_name())
 nodes = list(descendants(frame))
@@ -121,41 +118,41 @@ editors = sorted(text_of(n) or "" for n in with_role("text") if n.get_name() == 
 expected = sorted(['<% Response.Write("first") %>\n<p>caf\u00e9</p>\n', "<html>second</html>\n"])
 check(editors == expected, "the documents' editors read %r" % editors)
 
+# Read as a screen reader moves through it: by line and by word, then edited by the reader.
+first = [n for n in with_role("text") if n.get_name() == "Editor" and (text_of(n) or "").startswith("<%")]
+if first:
+    editor = first[0]
+    line = Atspi.Text.get_text_at_offset(editor, 3, Atspi.TextBoundaryType.LINE_START)
+    check((line.content, line.start_offset) == ('<% Response.Write("first") %>\n', 0),
+          "the line at offset 3 reads %r from %d" % (line.content, line.start_offset))
+    word = Atspi.Text.get_text_at_offset(editor, 34, Atspi.TextBoundaryType.WORD_START)
+    check((word.content, word.start_offset) == ("caf\u00e9", 33),
+          "the word at offset 34 reads %r from %d" % (word.content, word.start_offset))
+    box = Atspi.Text.get_character_extents(editor, 1, Atspi.CoordType.SCREEN)
+    check(box.width > 0 and box.height > 0, "a character has extents on screen: %dx%d" % (box.width, box.height))
+    Atspi.EditableText.insert_text(editor, 0, "X", 1)
+    check((text_of(editor) or "").startswith('X<% Response'), "the reader's insert_text put X at the start")
+else:
+    check(False, "the editor of first.asp is on the bus")
+
 sys.exit(1 if failures else 0)
 EOF
 
-# Runs inside xvfb-run and a private D-Bus session, which starts the AT-SPI bus on demand.
-# shellcheck disable=SC2016
-inner='
-work=$1 tarvik=$2 python=$3
-cd "$work" || exit 1
-# On this X server, whatever platform a test run asked for.
-unset QT_QPA_PLATFORM
-QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 "$tarvik" first.asp second.htm >"$work/tarvik.log" 2>&1 &
-pid=$!
-status=0
-if [ -z "$(timeout 20 xdotool search --sync --onlyvisible --name "The Geat Tarvik" 2>/dev/null)" ]; then
-    echo "FAIL: no window named \"The Geat Tarvik\" appeared within 20 s"
-    status=1
-else
-    "$python" "$work/check.py" || status=1
-fi
-kill "$pid" 2>/dev/null
-wait "$pid" 2>/dev/null
-exit $status
-'
+e2e_start_x
+# A private session bus, which starts the AT-SPI bus on demand.
+bus_pid=
+e2e_on_exit() {
+    if [ -n "$bus_pid" ]; then
+        kill "$bus_pid" 2>/dev/null
+        wait "$bus_pid" 2>/dev/null
+    fi
+}
+dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus" >"$work/bus.log" 2>&1 &
+bus_pid=$!
+e2e_until "the session bus to print its address" grep -q . "$work/bus"
+DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
+export DBUS_SESSION_BUS_ADDRESS QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 
-xvfb-run -a -s "-screen 0 1024x768x24" dbus-run-session -- bash -c "$inner" inner "$work" "$tarvik" "$python" \
-    2>"$work/session.log"
-status=$?
-if [ $status -ne 0 ]; then
-    for log in tarvik.log session.log; do
-        if [ -s "$work/$log" ]; then
-            echo "--- $log:"
-            cat "$work/$log"
-        fi
-    done
-else
-    echo "PASS: a screen reader finds every part named and reads the documents' text"
-fi
-exit $status
+e2e_start_tarvik "$work" first.asp second.htm
+"$python" "$work/check.py" "$e2e_patience" || e2e_fail "a screen reader does not find what it should"
+echo "PASS: a screen reader finds every part named and reads the documents' text"

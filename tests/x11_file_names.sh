@@ -7,18 +7,19 @@
 # Usage: x11_file_names.sh /path/to/tarvik    (TARVIK_DRAG_SOURCE: the drag source program;
 # exit 77: skipped)
 set -u
+# shellcheck disable=SC2154  # frame and log are set by x11_lib.sh
 
 tarvik=${1:?usage: $0 /path/to/tarvik}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/e2e/x11_lib.sh
 . "$here/e2e/x11_lib.sh" || exit 1
-e2e_need Xvfb xdotool cmp od timeout
+e2e_need Xvfb xdotool cmp od
 drag_source=${TARVIK_DRAG_SOURCE:-}
-if [ ! -x "$tarvik" ] || [ ! -x "$drag_source" ]; then
-    echo "FAIL: $tarvik or the drag source \"$drag_source\" is not an executable"
+if [ ! -x "$drag_source" ]; then
+    echo "FAIL: the drag source \"$drag_source\" is not an executable"
     exit 1
 fi
-tarvik=$(cd "$(dirname "$tarvik")" && pwd)/$(basename "$tarvik")
+e2e_program
 
 work=$(mktemp -d)
 source_pid=
@@ -41,26 +42,19 @@ reset_files() {
     printf 'UTF-8 name\r\n' >"$utf8"
 }
 
-# The document window is at the top left of the frame's client area; a double click on its
-# title bar maximizes it, and the frame's title then shows its caption.
-maximize_document() {
-    xdotool mousemove --window "$frame" 150 58 click --repeat 2 --delay 80 1
-    e2e_wait_title "^The Geat Tarvik - \[$1\]"
-}
-
 # Types X at the start of the active document, saves it with File > Save and ends the program;
 # then the file of bytes $1 holds X and its text, and the other file is as it was.
 mark_and_check() {
     local chosen=$1 other=$2 text=$3 other_text=$4
     e2e_focus "$frame"
-    e2e_keys ctrl+Home
-    e2e_type X
-    e2e_keys alt+f s
+    e2e_keys "$frame" ctrl+Home
+    e2e_type "$frame" X
+    e2e_keys "$frame" alt+f s
     printf 'X%s\r\n' "$text" >expected
     e2e_wait_bytes "$chosen" expected
     printf '%s\r\n' "$other_text" >expected
     cmp -s "$other" expected || e2e_fail "the other file, $(basename "$other" | od -An -c), changed"
-    e2e_keys alt+f x
+    e2e_keys "$frame" alt+f x
     e2e_wait_exit "File > Exit"
 }
 
@@ -68,45 +62,46 @@ mark_and_check() {
 echo "== a. a name that is not UTF-8 on the command line"
 reset_files
 e2e_start_tarvik "$docs" "$latin1"
-maximize_document 'café'
+e2e_maximize_document 'café'
 mark_and_check "$latin1" "$utf8" 'Latin-1 name' 'UTF-8 name'
 e2e_ok "tarvik caf\\xE9.txt opened and saved that file, not caf\\xC3\\xA9.txt"
 
 reset_files
 e2e_start_tarvik "$docs" "$utf8"
-maximize_document 'café'
+e2e_maximize_document 'café'
 mark_and_check "$utf8" "$latin1" 'UTF-8 name' 'Latin-1 name'
 e2e_ok "tarvik caf\\xC3\\xA9.txt opened and saved that file, not caf\\xE9.txt"
 
 # --- b. dropped from another program ----------------------------------------------------
-# Drags the URI $1 from the drag source's window onto the middle of the frame and drops it
-# there once the frame has said it takes it.
+# The pointer a step nearer the middle of the frame, holding the drag, unless the frame has
+# already said that it takes it.
+drag_x=900
+drag_y=700
+drag_step() {
+    grep -q '^over: copy' "$drag_out" && return 0
+    [ "$drag_x" -gt 400 ] && drag_x=$((drag_x - 50))
+    [ "$drag_y" -gt 300 ] && drag_y=$((drag_y - 40))
+    xdotool mousemove "$drag_x" "$drag_y"
+    return 1
+}
+
+drag_dropped() { grep -q '^drop:' "$drag_out"; }
+
+# Drags the URI $1 from the drag source's window onto the frame and drops it there once the
+# frame has said it takes it.
 drag_to_frame() {
-    local uri=$1 out="$work/drag.out"
-    : >"$out"
-    "$drag_source" "$uri" 850 650 >"$out" 2>>"$log" &
+    drag_out="$work/drag.out"
+    : >"$drag_out"
+    "$drag_source" "$1" 850 650 >"$drag_out" 2>>"$log" &
     source_pid=$!
-    e2e_wait_window '^drag source$'
-    xdotool mousemove 900 700 mousedown 1
-    local x=900 y=700 taken=
-    for _ in $(seq 1 200); do
-        # Moving on over the frame until it answers that it takes the drop.
-        if grep -q '^over: copy' "$out"; then
-            taken=1
-            break
-        fi
-        [ "$x" -gt 400 ] && x=$((x - 50))
-        [ "$y" -gt 300 ] && y=$((y - 40))
-        xdotool mousemove "$x" "$y"
-        sleep 0.1
-    done
-    [ -n "$taken" ] || e2e_fail "the frame never took the drag"
+    e2e_wait_window '^drag source$' "the drag source"
+    drag_x=900
+    drag_y=700
+    xdotool mousemove "$drag_x" "$drag_y" mousedown 1
+    e2e_until "the frame to take the drag" drag_step
     xdotool mouseup 1
-    for _ in $(seq 1 200); do
-        grep -q '^drop:' "$out" && break
-        sleep 0.1
-    done
-    grep -q '^drop: copied' "$out" || e2e_fail "the drop was not taken: $(cat "$out")"
+    e2e_until "the drop to end" drag_dropped
+    grep -q '^drop: copied' "$drag_out" || e2e_fail "the drop was not taken: $(cat "$drag_out")"
 }
 
 # The drag source ends once the document is open: the frame reads the names from it.
@@ -121,7 +116,7 @@ echo "== b. a name that is not UTF-8 dropped from another program"
 reset_files
 e2e_start_tarvik "$docs"
 drag_to_frame "file://$docs/caf%E9.txt"
-maximize_document 'café'
+e2e_maximize_document 'café'
 end_drag_source
 mark_and_check "$latin1" "$utf8" 'Latin-1 name' 'UTF-8 name'
 e2e_ok "file://.../caf%E9.txt dropped from another program opened caf\\xE9.txt"
@@ -129,7 +124,7 @@ e2e_ok "file://.../caf%E9.txt dropped from another program opened caf\\xE9.txt"
 reset_files
 e2e_start_tarvik "$docs"
 drag_to_frame "file://$docs/caf%C3%A9.txt"
-maximize_document 'café'
+e2e_maximize_document 'café'
 end_drag_source
 mark_and_check "$utf8" "$latin1" 'UTF-8 name' 'Latin-1 name'
 e2e_ok "file://.../caf%C3%A9.txt dropped from another program opened caf\\xC3\\xA9.txt"

@@ -9,19 +9,16 @@
 set -u
 
 tarvik=${1:?usage: $0 /path/to/build/tarvik}
-for tool in desktop-file-validate xvfb-run xdotool; do
-    if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "SKIP: $tool is not installed"
-        exit 77
-    fi
-done
 here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/e2e/x11_lib.sh
+. "$here/e2e/x11_lib.sh" || exit 1
 # shellcheck source=tests/e2e/build_folder.sh
 . "$here/e2e/build_folder.sh" || exit 1
+e2e_need desktop-file-validate Xvfb xdotool
 find_build_folder "$tarvik"
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap e2e_cleanup EXIT
 prefix=$work/prefix
 status=0
 fail() {
@@ -132,55 +129,20 @@ for word in "${words[@]}"; do
     if [ "$word" = "%F" ]; then command+=("${files[@]}"); else command+=("$word"); fi
 done
 export PATH="$prefix/bin:$PATH"
-found=$(command -v "${command[0]}")
-if [ "$found" != "$prefix/bin/tarvik" ]; then
-    fail "Exec's ${command[0]} is found as $found, not the installed program"
+on_path=$(command -v "${command[0]}")
+if [ "$on_path" != "$prefix/bin/tarvik" ]; then
+    fail "Exec's ${command[0]} is found as $on_path, not the installed program"
     exit 1
 fi
 echo "ok: Exec runs the installed bin/tarvik"
 
-# Runs inside xvfb-run, with DISPLAY set.
-# shellcheck disable=SC2016
-inner='
-log=$1 wmclass=$2
-shift 2
-# A launcher starts it on the desktop'"'"'s display, whatever platform a test run asked for.
+e2e_start_x
+# A launcher starts it on the desktop's display, whatever platform a test run asked for.
 unset QT_QPA_PLATFORM
-"$@" >"$log" 2>&1 &
-pid=$!
-window=$(timeout 20 xdotool search --sync --onlyvisible --name "The Geat Tarvik" 2>/dev/null | head -n 1)
-status=0
-if [ -z "$window" ]; then
-    if kill -0 "$pid" 2>/dev/null; then
-        echo "FAIL: no window named \"The Geat Tarvik\" appeared within 20 s; shown instead:"
-        for w in $(xdotool search --onlyvisible --name . 2>/dev/null); do
-            echo "  \"$(xdotool getwindowname "$w")\""
-        done
-    else
-        echo "FAIL: the installed tarvik exited before its frame window appeared"
-    fi
-    status=1
-else
-    echo "ok: the frame window \"$(xdotool getwindowname "$window")\" came up with both files opened"
-    if xdotool search --class "^$wmclass\$" 2>/dev/null | grep -qx "$window"; then
-        echo "ok: its window class is the entry'"'"'s StartupWMClass, $wmclass"
-    else
-        echo "FAIL: its window class is not the entry'"'"'s StartupWMClass, $wmclass"
-        status=1
-    fi
-fi
-kill "$pid" 2>/dev/null
-wait "$pid" 2>/dev/null
-exit $status
-'
-(cd "$work/elsewhere" && xvfb-run -a -s "-screen 0 1024x768x24" bash -c "$inner" inner \
-    "$work/tarvik.log" "$wmclass" "${command[@]}")
-status=$?
-if [ -s "$work/tarvik.log" ]; then
-    echo "--- tarvik output:"
-    cat "$work/tarvik.log"
-fi
-if [ $status -eq 0 ]; then
-    echo "PASS: the install has the program, a valid desktop entry, its icons, documents and manual page, and starts from the entry"
-fi
-exit $status
+tarvik=$on_path
+e2e_start_tarvik "$work/elsewhere" "${command[@]:1}"
+e2e_ok "the frame window \"$(e2e_name "$frame")\" came up with both files opened"
+xdotool search --class "^$wmclass\$" 2>/dev/null | grep -qx "$frame" ||
+    e2e_fail "its window class is not the entry's StartupWMClass, $wmclass"
+e2e_ok "its window class is the entry's StartupWMClass, $wmclass"
+echo "PASS: the install has the program, a valid desktop entry, its icons, documents and manual page, and starts from the entry"

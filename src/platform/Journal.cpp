@@ -5,6 +5,7 @@
 #include "platform/JournalWriter.h"
 #include "platform/MainThread.h"
 #include "platform/TextFile.h"
+#include "text/TextDocument.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -95,14 +96,20 @@ void KeepReported(const std::string& folder, const std::vector<std::string>& nam
         ::unlink(making.c_str());
 }
 
-bool SameBytes(const journal::Origin& origin)
+// The file still gives the text that the edits were made on.
+bool SameText(const journal::Origin& origin)
 {
+    std::string bytes;
     try {
-        const std::string bytes = ReadWholeFile(origin.Path);
-        return bytes.size() == origin.Size && journal::HashBytes(bytes) == origin.BytesHash;
-    } catch (const EPlatformError&) {
+        LoadWholeFile(origin.Path, [&](std::size_t size, const std::function<void(char*)>& fill) {
+            bytes.resize(size);
+            fill(bytes.data());
+        });
+    } catch (const std::exception&) {
         return false;
     }
+    const std::string loaded = text::NormaliseLineBreaks(bytes);
+    return loaded.size() == origin.Size && journal::HashBytes(loaded) == origin.BytesHash;
 }
 
 LeftJournal::Kind KindOf(const journal::Contents& contents)
@@ -111,7 +118,7 @@ LeftJournal::Kind KindOf(const journal::Contents& contents)
         return LeftJournal::Damaged;
     if (!contents.Replayable())
         return LeftJournal::Unreadable;
-    if (contents.Head.From.FromFile && !SameBytes(contents.Head.From))
+    if (contents.Head.From.FromFile && !SameText(contents.Head.From))
         return LeftJournal::FileChanged;
     return LeftJournal::Recoverable;
 }

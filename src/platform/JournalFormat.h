@@ -22,8 +22,9 @@ struct Origin {
     bool FromFile = false; // false: an Untitled document, whose edits start from nothing
     AnsiString Path;
     FileIdentity Identity;
-    std::uint64_t Size = 0;      // of the bytes loaded
-    std::uint64_t BytesHash = 0; // of the bytes loaded, as the file held them
+    // Of the text as loaded (line breaks as CR LF), on which the edits are made.
+    std::uint64_t Size = 0;
+    std::uint64_t BytesHash = 0;
 };
 
 struct Header {

@@ -86,13 +86,15 @@ public:
     int GetTextLen() const;
     // The whole text, line breaks as CR LF.
     AnsiString GetTextBuf() const;
+    // GetTextBuf's bytes from one position to another, read without copying the rest.
+    AnsiString GetTextRange(int from, int to) const;
     // Replaces the selection, or inserts at the caret; the caret ends after the text. Undoable.
     void SetSelTextBuf(const AnsiString& text);
     // Replaces the text from one position to another. The replacements made between
     // BeginEditGroup and EndEditGroup are undone as one.
     void ReplaceRange(int from, int to, const AnsiString& text);
-    void BeginEditGroup() { joinEdits_ = false; }
-    void EndEditGroup() { joinEdits_ = false; }
+    void BeginEditGroup();
+    void EndEditGroup();
 
     // Every change of the text is reported here by the view, in the program's bytes (a line
     // break is CR LF): at position, removed bytes were taken out and inserted put in their place.
@@ -121,7 +123,6 @@ private:
     TForm* form_;
     TEditorHandle* widget_;
     TScrollStyle scrollBars_ = ssBoth;
-    bool joinEdits_ = false;
     // Unsaved edits kept safe; told of each load and save.
     friend class TRichEditLines;
     std::unique_ptr<DocumentJournal> journal_;

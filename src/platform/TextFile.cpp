@@ -66,7 +66,7 @@ AnsiString BaseNameOf(const AnsiString& path)
 }
 
 // Writes from the start of the file; by write rather than pwrite, which special files refuse.
-bool WriteFromStart(int fd, const std::string& bytes)
+bool WriteFromStart(int fd, std::string_view bytes)
 {
     if (::lseek(fd, 0, SEEK_SET) != 0)
         return false;
@@ -236,7 +236,7 @@ bool Reserve(int fd, const struct stat& old, off_t size)
 // Writes over the file itself, for a file that cannot be replaced without losing something:
 // its old bytes are kept until the new ones are on disk and put back if writing fails, and room
 // for the new ones is taken before a byte is written over.
-FileIdentity WriteInPlace(int fd, const struct stat& old, const std::string& bytes)
+FileIdentity WriteInPlace(int fd, const struct stat& old, std::string_view bytes)
 {
     const auto fail = [] { return EWriteError("Failed to Save Stream"); };
     std::string kept;
@@ -272,7 +272,7 @@ enum class Replacement { Done, CannotName, InPlace };
 
 // Writes the bytes to a new file beside the target and renames it over the target. InPlace when
 // that cannot be done or would lose something of the old file: then nothing has changed.
-Replacement Replace(const Target& target, const AnsiString& path, const std::string& bytes, bool unnamed,
+Replacement Replace(const Target& target, const AnsiString& path, std::string_view bytes, bool unnamed,
                     FileIdentity& written)
 {
     const int folder = target.folder.get();
@@ -381,59 +381,99 @@ void FindTarget(const AnsiString& path, const FileAtPath* expected, Target& targ
 
 } // namespace
 
+namespace {
+
+// What opening path ends on when memory runs out on the way.
 EFOpenError OutOfMemoryOpening(const AnsiString& path)
 {
     return EFOpenError(Format("Sorry, Tarvik cannot open file: %s\nThere is not enough memory to hold it.", path));
 }
 
-FileIdentity ReadWholeFileInto(const AnsiString& path, const FileReceiver& receive)
+EFOpenError CannotOpen(const AnsiString& path) { return EFOpenError(Format("Cannot open file %s", path)); }
+
+// Opens a regular file to read it whole, refusing before reading one that is too large.
+void OpenToRead(const AnsiString& path, FileDescriptor& fd, struct stat& info)
 {
-    const auto fail = [&] { return EFOpenError(Format("Cannot open file %s", path)); };
     if (!ValidPath(path))
-        throw fail();
+        throw CannotOpen(path);
     // Non-blocking, so a named pipe never stalls the editor; only regular files are read.
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    struct stat info {};
+    fd.reset(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0 || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
-        throw fail();
+        throw CannotOpen(path);
     if (size_t(info.st_size) > kMaxFileBytes || (info.st_size == 0 && HasBytesBeyond(fd.get(), kMaxFileBytes)))
         throw TooLargeToOpen(path);
+}
+
+std::string ReadOpened(const AnsiString& path, int fd, const struct stat& info)
+{
+    std::string bytes;
     try {
-        if (info.st_size > 0) {
-            // Straight into the caller's memory, exactly as many bytes as the file said it had.
-            receive(size_t(info.st_size), [&](char* out) {
-                if (!ReadExactly(fd.get(), out, size_t(info.st_size)))
-                    throw fail();
-            });
-        } else {
-            // No size to make room for: read up to one byte more than the editor holds.
-            std::string bytes;
-            if (!ReadAll(fd.get(), bytes, 0, kMaxFileBytes + 1))
-                throw fail();
-            if (bytes.size() > kMaxFileBytes)
-                throw TooLargeToOpen(path);
-            receive(bytes.size(), [&](char* out) { std::memcpy(out, bytes.data(), bytes.size()); });
-        }
+        // One byte more than the editor holds tells a file that grew, or that never said its size.
+        if (!ReadAll(fd, bytes, size_t(info.st_size), kMaxFileBytes + 1))
+            throw CannotOpen(path);
     } catch (const std::bad_alloc&) {
         throw OutOfMemoryOpening(path);
     }
-    // Taken before reading: a file another program writes while it is read counts as changed.
-    return IdentityOf(info);
-}
-
-std::string ReadWholeFile(const AnsiString& path, FileIdentity* read)
-{
-    std::string bytes;
-    const FileIdentity identity = ReadWholeFileInto(path, [&](size_t size, const FileFill& fill) {
-        bytes.resize(size);
-        fill(bytes.data());
-    });
-    if (read)
-        *read = identity;
+    if (bytes.size() > kMaxFileBytes)
+        throw TooLargeToOpen(path);
     return bytes;
 }
 
-FileIdentity WriteWholeFile(const AnsiString& path, const std::string& bytes, const FileAtPath* expected)
+// The file is not the size it said it was: it changed while it was read.
+struct SizeChanged {};
+
+// Exactly size bytes into out, and nothing beyond them.
+void ReadExactly(const AnsiString& path, int fd, char* out, size_t size)
+{
+    size_t got = 0;
+    while (got <= size) {
+        char beyond;
+        char* into = got < size ? out + got : &beyond;
+        const ssize_t n = ::pread(fd, into, got < size ? size - got : 1, off_t(got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            throw CannotOpen(path);
+        if (n == 0)
+            break;
+        got += size_t(n);
+    }
+    if (got != size)
+        throw SizeChanged();
+}
+
+} // namespace
+
+void LoadWholeFile(const AnsiString& path, const FileLoader& load, FileIdentity* read)
+{
+    FileDescriptor fd;
+    struct stat info {};
+    OpenToRead(path, fd, info);
+    bool loaded = false;
+    try {
+        if (info.st_size > 0) {
+            load(size_t(info.st_size), [&](char* out) { ReadExactly(path, fd.get(), out, size_t(info.st_size)); });
+            loaded = true;
+        }
+    } catch (const SizeChanged&) {
+    } catch (const std::bad_alloc&) {
+        throw OutOfMemoryOpening(path);
+    }
+    // A file that does not know its size, or changed it meanwhile: read as it comes.
+    if (!loaded) {
+        const std::string bytes = ReadOpened(path, fd.get(), info);
+        try {
+            load(bytes.size(), [&](char* out) { std::copy(bytes.begin(), bytes.end(), out); });
+        } catch (const std::bad_alloc&) {
+            throw OutOfMemoryOpening(path);
+        }
+    }
+    // Taken before reading: a file another program writes while it is read counts as changed.
+    if (read)
+        *read = IdentityOf(info);
+}
+
+FileIdentity WriteWholeFile(const AnsiString& path, std::string_view bytes, const FileAtPath* expected)
 {
     // A file-size limit must fail the write, not end the program with the user's work.
     static const bool ignoringFileSizeSignal = [] { return std::signal(SIGXFSZ, SIG_IGN) != SIG_ERR; }();

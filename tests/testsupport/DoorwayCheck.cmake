@@ -3,13 +3,22 @@
 # cmake -DSOURCE_DIR=<checkout> -P DoorwayCheck.cmake; fails naming each place.
 set(forbidden "QPlainTextEdit|QTextEdit|QTextDocument|QTextBlock|QTextCursor|QTextLayout|toPlainText|platform/qt/|->Widget\\(\\)|WidgetOf\\(")
 # Still to come through the doorway; they leave this list as they do.
-set(not_yet tests/tst_search.cpp tests/tst_search_model.cpp)
+set(not_yet)
 
 file(GLOB sources RELATIVE ${SOURCE_DIR}
      ${SOURCE_DIR}/tests/*.cpp ${SOURCE_DIR}/tests/*.h
      ${SOURCE_DIR}/tests/testsupport/*.cpp ${SOURCE_DIR}/tests/testsupport/*.h
      ${SOURCE_DIR}/bench/*.cpp ${SOURCE_DIR}/bench/*.h)
 list(REMOVE_ITEM sources tests/testsupport/Widgets.cpp ${not_yet})
+foreach(source ${not_yet})
+  set(lines "")
+  if(EXISTS ${SOURCE_DIR}/${source})
+    file(STRINGS ${SOURCE_DIR}/${source} lines REGEX "${forbidden}")
+  endif()
+  if(NOT lines)
+    message(STATUS "doorway_check: ${source} now keeps to the doorway: take it off not_yet")
+  endif()
+endforeach()
 set(found "")
 foreach(source ${sources})
   file(STRINGS ${SOURCE_DIR}/${source} lines REGEX "${forbidden}")

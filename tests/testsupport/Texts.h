@@ -20,6 +20,14 @@ inline std::string SaveChanges(const std::string& path) { return "Save changes t
 inline std::string CannotOpen(const std::string& path) { return "Sorry, Tarvik cannot open file: " + path; }
 inline std::string OverwriteQuestion(const std::string& path) { return "OK to overwrite " + path; }
 
+// A name typed in a file dialog that stands for no file, or for more than one, as shown there.
+inline std::string CannotTellWhichFile(const std::string& path)
+{
+    return "Cannot tell which file " + path +
+           " is: \xEF\xBF\xBD stands for a part of a name that cannot be shown, and no file or more than one is "
+           "shown so.";
+}
+
 // What the file errors say; the error box ends each with a full stop.
 inline std::string CannotOpenFile(const std::string& path) { return "Cannot open file " + path; }
 inline std::string CannotCreateFile(const std::string& path) { return "Cannot create file " + path; }

@@ -1,27 +1,16 @@
 #include "testsupport/Widgets.h"
 
 #include "platform/qt/Codec.h"
-#include "platform/qt/EditorWidget.h"
+#include "platform/qt/EditorView.h"
 #include "platform/qt/FormHost.h"
 #include "platform/qt/Native.h"
 #include "platform/qt/Printing.h"
+#include "text/WrapLayout.h"
 
 #include <QScrollBar>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <cstdio>
 
 namespace widgets {
-namespace {
-
-// Lays the block out now, as painting it would.
-QTextLayout* LaidOut(const QTextBlock& block)
-{
-    block.document()->documentLayout()->blockBoundingRect(block);
-    return block.layout();
-}
-
-} // namespace
 
 QWidget* WindowOf(const TForm& form) { return form.Host().Window(); }
 
@@ -35,75 +24,59 @@ QWidget* EditorOf(const TRichEdit& edit) { return WidgetOf(edit); }
 
 QWidget* EditorSurfaceOf(const TRichEdit& edit) { return WidgetOf(edit)->viewport(); }
 
-void SetText(TRichEdit& edit, std::string_view bytes) { WidgetOf(edit)->setPlainText(codec::FileToText(bytes)); }
+void SetText(TRichEdit& edit, std::string_view bytes) { WidgetOf(edit)->Document().Load(bytes); }
 
-void Select(TRichEdit& edit, int anchor, int position)
-{
-    EditorWidget* editor = WidgetOf(edit);
-    QTextCursor cursor = editor->textCursor();
-    cursor.setPosition(editor->FromCrLf(anchor));
-    cursor.setPosition(editor->FromCrLf(position), QTextCursor::KeepAnchor);
-    editor->setTextCursor(cursor);
-}
+void Select(TRichEdit& edit, int anchor, int position) { WidgetOf(edit)->Select(anchor, position); }
 
 std::string ShownText(const TRichEdit& edit)
 {
-    std::string shown;
-    for (QChar c : WidgetOf(edit)->document()->toRawText()) {
-        if (c == u'\n' || c == QChar::ParagraphSeparator) {
-            shown += "\r\n";
-        } else if (codec::HasByte(c)) {
-            shown += codec::CharToByte(c);
-        } else {
-            char code[16];
-            std::snprintf(code, sizeof code, "<U+%04X>", unsigned(c.unicode()));
-            shown += code;
-        }
-    }
-    return shown;
+    // The document holds bytes: every character shown has one.
+    return WidgetOf(edit)->Document().Text();
 }
 
 std::vector<ParagraphLines> ParagraphLineCounts(const TRichEdit& edit)
 {
+    // What the wrap index keeps against the lines the layout rule gives, walked afresh.
+    const EditorView* view = WidgetOf(edit);
+    const text::TextDocument& document = view->Document();
     std::vector<ParagraphLines> paragraphs;
-    const QTextDocument* document = WidgetOf(edit)->document();
-    for (QTextBlock block = document->firstBlock(); block.isValid(); block = block.next()) {
-        const int kept = block.lineCount();
-        paragraphs.push_back({codec::ToBytes(block.text()), kept, LaidOut(block)->lineCount()});
+    for (text::Position line = 0; line < document.LineCount(); ++line) {
+        ParagraphLines p;
+        p.text = document.Range(document.LineStart(line), document.LineEnd(line));
+        const text::Position first = view->ScreenLineOf(document.LineStart(line));
+        const text::Position next = line + 1 < document.LineCount() ? view->ScreenLineOf(document.LineStart(line + 1))
+                                                                    : view->ScreenLineCount();
+        p.kept = int(next - first);
+        std::size_t from = 0;
+        do {
+            from = text::NextScreenLine(p.text, from, view->WrapColumns(), view->Metrics());
+            ++p.laidOut;
+        } while (from < p.text.size());
+        paragraphs.push_back(std::move(p));
     }
     return paragraphs;
 }
 
 LineInParagraph ScreenLineAt(const TRichEdit& edit, int position)
 {
-    const int at = WidgetOf(edit)->FromCrLf(position);
-    const QTextBlock block = WidgetOf(edit)->document()->findBlock(at);
-    const QTextLine line = LaidOut(block)->lineForTextPosition(at - block.position());
-    return {line.lineNumber(), line.textStart()};
+    const EditorView* view = WidgetOf(edit);
+    const text::TextDocument& document = view->Document();
+    const text::Position lineStart = document.LineStart(document.LineOf(position));
+    const text::Position screenLine = view->ScreenLineOf(position);
+    return {int(screenLine - view->ScreenLineOf(lineStart)), int(view->ScreenLineStart(screenLine) - lineStart)};
 }
 
 ShownLines ShownLinesOf(const TRichEdit& edit)
 {
-    const EditorWidget* editor = WidgetOf(edit);
-    const int height = editor->viewport()->height();
-    const int first = editor->verticalScrollBar()->value();
-    // Whole lines from the first in view down, and below the last line the room left for more.
-    int room = 0;
-    QTextBlock block = editor->document()->findBlockByNumber(first);
-    int bottom = 0;
-    for (; block.isValid(); block = block.next()) {
-        const QRect line = editor->cursorRect(QTextCursor(block));
-        if (line.bottom() >= height)
-            break;
-        bottom = line.bottom();
-        ++room;
-    }
-    if (!block.isValid())
-        room += (height - 1 - bottom) / editor->fontMetrics().lineSpacing();
+    const EditorView* view = WidgetOf(edit);
+    const int first = view->verticalScrollBar()->value();
+    // The lines whose cells lie wholly within the view, from the first one's top down.
+    const QRectF top = view->CharacterRect(view->ScreenLineStart(first));
+    const int room = int((view->viewport()->height() - top.top()) / top.height());
     return {first, room};
 }
 
-size_t DecodeAsLoading(std::string_view bytes) { return size_t(codec::FileToText(bytes).size()); }
+size_t DecodeAsLoading(std::string_view bytes) { return text::NormaliseLineBreaks(bytes).size(); }
 
 void PrintInto(const std::string& pdfPath)
 {

@@ -2,8 +2,8 @@
 // The one way tests and the benchmark reach the Qt widgets behind the program's forms: the
 // windows they look at, what they send keys and mouse events to, and the few facts about the
 // editor that only its widget knows. Nothing else outside the platform layer names the editor's
-// Qt classes or the layer's internal headers, so another editor view needs a new Widgets.cpp
-// and nothing more.
+// Qt classes or the layer's internal headers (but tests/qt, which tests those pieces themselves;
+// doorway_check keeps it so), so another editor view needs a new Widgets.cpp and nothing more.
 #include <cstddef>
 #include <string>
 #include <string_view>

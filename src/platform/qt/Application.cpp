@@ -2,27 +2,16 @@
 
 #include "platform/Forms.h"
 #include "platform/Modal.h"
+#include "platform/YieldClock.h"
+#include "platform/qt/DisplayStart.h"
 
 #include <QApplication>
 #include <QGuiApplication>
-#include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
 
 namespace {
 TApplication theApplication;
 TScreen theScreen;
-
-bool HasDisplay()
-{
-    if (qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        return true;
-    return qEnvironmentVariableIsSet("DISPLAY") || qEnvironmentVariableIsSet("WAYLAND_DISPLAY");
-}
-
-// Qt keeps references to argc/argv for the application's lifetime.
-int qtArgc = 1;
-char* qtArgv[2] = {nullptr, nullptr};
 } // namespace
 
 TApplication* Application = &theApplication;
@@ -31,17 +20,8 @@ TScreen* Screen = &theScreen;
 bool TApplication::Initialize(int argc, char** argv)
 {
     args_.assign(argv, argv + argc);
-    if (!HasDisplay()) {
-        std::fprintf(stderr,
-                     "tarvik: no display to show windows on (DISPLAY is not set); "
-                     "run it under a desktop session or as: xvfb-run -a %s [FILE...]\n",
-                     argc > 0 ? argv[0] : "tarvik");
+    if (!QCoreApplication::instance() && !StartOnDisplay(argc > 0 ? argv[0] : "tarvik"))
         return false;
-    }
-    if (!QCoreApplication::instance()) {
-        qtArgv[0] = argv[0];
-        new QApplication(qtArgc, qtArgv);
-    }
     QGuiApplication::setDesktopFileName(QStringLiteral("tarvik"));
     return true;
 }
@@ -75,6 +55,8 @@ void TApplication::ResetRunState()
     args_.clear();
     mainForm_ = nullptr;
     terminated_ = false;
+    // A clock that a test set goes with it.
+    YieldClock::Set({});
 }
 
 AnsiString TApplication::ParamStr(int index) const

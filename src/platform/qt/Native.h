@@ -13,7 +13,7 @@
 #include <QToolBar>
 #include <QWidget>
 
-class EditorWidget;
+class EditorView;
 
 namespace native {
 
@@ -45,7 +45,7 @@ struct QtTypeOf<TObjectHandle> {
 };
 template <>
 struct QtTypeOf<TEditorHandle> {
-    using type = EditorWidget;
+    using type = EditorView;
 };
 
 // A handle is the Qt object's own address, so both ways are free.
@@ -61,12 +61,12 @@ inline TToolBarHandle* Handle(QToolBar* bar) { return reinterpret_cast<TToolBarH
 inline TMenuHandle* Handle(QMenu* menu) { return reinterpret_cast<TMenuHandle*>(menu); }
 inline TActionHandle* Handle(QAction* action) { return reinterpret_cast<TActionHandle*>(action); }
 inline TObjectHandle* Handle(QObject* object) { return reinterpret_cast<TObjectHandle*>(object); }
-inline TEditorHandle* Handle(EditorWidget* editor) { return reinterpret_cast<TEditorHandle*>(editor); }
+inline TEditorHandle* Handle(EditorView* editor) { return reinterpret_cast<TEditorHandle*>(editor); }
 
 } // namespace native
 
 inline QWidget* WidgetOf(const TControl& control) { return native::Object(control.Handle()); }
-inline EditorWidget* WidgetOf(const TRichEdit& edit) { return native::Object(edit.Handle()); }
+inline EditorView* WidgetOf(const TRichEdit& edit) { return native::Object(edit.Handle()); }
 inline QAction* ActionOf(const TMenuItem& item) { return native::Object(item.ActionHandle()); }
 inline QMenu* MenuOf(const TMenuItem& item) { return native::Object(item.MenuHandle()); }
 inline QMenu* MenuOf(const TPopupMenu& popup) { return native::Object(popup.Handle()); }

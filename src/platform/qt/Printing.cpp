@@ -1,11 +1,12 @@
 #include "platform/qt/Printing.h"
 
 #include "platform/Types.h"
+#include "platform/qt/Codec.h"
+#include "text/WrapLayout.h"
 
-#include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QPainter>
-#include <QTextDocument>
-#include <memory>
+#include <cmath>
 
 QPrinter& ApplicationPrinter()
 {
@@ -13,45 +14,64 @@ QPrinter& ApplicationPrinter()
     return printer;
 }
 
-void PrintText(const QTextDocument& text, const QFont& font, const QString& title)
+namespace {
+
+// A screen line as printed: tabs as the blanks up to their stop.
+QString PrintedLine(std::string_view bytes, const text::ColumnMetrics& metrics)
+{
+    QString line;
+    std::int64_t column = 0;
+    for (unsigned char b : bytes) {
+        const std::int64_t next = metrics.Advance(b, column);
+        if (b == '\t')
+            line += QString(qsizetype(next - column), u' ');
+        else
+            line += codec::ByteToChar(b);
+        column = next;
+    }
+    return line;
+}
+
+} // namespace
+
+void PrintText(const text::TextDocument& text, const QFont& font, const QString& title)
 {
     QPrinter& printer = ApplicationPrinter();
     printer.setDocName(title);
     printer.setFullPage(false);
 
-    std::unique_ptr<QTextDocument> pages(text.clone());
-    // The font keeps its size on paper: scale its pixel height from screen to printer.
-    QFont printFont = font;
-    if (font.pixelSize() > 0)
-        printFont.setPointSizeF(font.pixelSize() * 72.0 / 96.0);
-    pages->setDefaultFont(printFont);
-    pages->setDocumentMargin(0);
-    QTextOption option = pages->defaultTextOption();
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    pages->setDefaultTextOption(option);
-
     QPainter painter;
     if (!painter.begin(&printer))
         throw EPrinterError("Printer selected is not valid");
+    // The font keeps its size on paper: scale its pixel height from screen to printer.
+    QFont printFont(font, &printer);
+    if (font.pixelSize() > 0)
+        printFont.setPointSizeF(font.pixelSize() * 72.0 / 96.0);
+    painter.setFont(printFont);
+    painter.setPen(Qt::black);
+    const QFontMetricsF metrics(printFont, &printer);
     const QRectF area = printer.pageRect(QPrinter::DevicePixel);
-    pages->documentLayout()->setPaintDevice(&printer);
-    pages->setPageSize(area.size());
-    const int pageCount = pages->pageCount();
-    for (int page = 0; page < pageCount; ++page) {
-        if (page > 0 && !printer.newPage())
-            throw EPrinterError("Printing failed");
-        painter.save();
-        const QRectF view(0, page * area.height(), area.width(), area.height());
-        painter.translate(0, -view.top());
-        painter.setClipRect(view);
-        QAbstractTextDocumentLayout::PaintContext context;
-        // A line pushed onto the next page starts exactly at this page's bottom edge, and the
-        // layout draws lines that touch the clip: without the margin it is drawn here too,
-        // hidden by the clip on paper but there twice in a PDF's text.
-        context.clip = view.adjusted(0, 0, 0, -1);
-        context.palette.setColor(QPalette::Text, Qt::black);
-        pages->documentLayout()->draw(&painter, context);
-        painter.restore();
+    const qreal lineHeight = metrics.height();
+    const int columns = std::max(1, int(std::floor(area.width() / metrics.horizontalAdvance(QLatin1Char('x')))));
+    const text::ColumnMetrics columnMetrics;
+
+    qreal y = 0;
+    std::string scratch;
+    for (text::Position line = 0, count = text.LineCount(); line < count; ++line) {
+        const std::string_view bytes = text.Read(text.LineStart(line), text.LineEnd(line), scratch);
+        std::size_t from = 0;
+        do {
+            const std::size_t to = text::NextScreenLine(bytes, from, columns, columnMetrics);
+            if (y + lineHeight > area.height()) {
+                if (!printer.newPage())
+                    throw EPrinterError("Printing failed");
+                y = 0;
+            }
+            painter.drawText(QPointF(0, y + metrics.ascent()),
+                             PrintedLine(bytes.substr(from, to - from), columnMetrics));
+            y += lineHeight;
+            from = to;
+        } while (from < bytes.size());
     }
     if (!painter.end())
         throw EPrinterError("Printing failed");

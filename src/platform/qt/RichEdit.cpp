@@ -4,50 +4,31 @@
 #include "platform/Journal.h"
 #include "platform/TextFile.h"
 #include "platform/qt/Codec.h"
-#include "platform/qt/EditorWidget.h"
+#include "platform/qt/EditorView.h"
 #include "platform/qt/Native.h"
 #include "platform/qt/Printing.h"
 
 #include <QLayout>
-#include <QScrollBar>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextLayout>
-
-namespace {
-
-constexpr Qt::Alignment kAlignments[] = {Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter};
-
-// Lines of a block as laid out now; 1 for a block not wrapped.
-int LinesOf(const QTextBlock& block, const QTextDocument* doc)
-{
-    if (!block.layout() || block.layout()->lineCount() == 0)
-        doc->documentLayout()->blockBoundingRect(block);
-    return std::max(1, block.layout()->lineCount());
-}
-
-} // namespace
 
 // --- lines ----------------------------------------------------------------------------------
 
 FileIdentity TRichEditLines::LoadFromFile(const AnsiString& path)
 {
     FileIdentity read;
-    try {
-        std::string bytes = ReadWholeFile(path, &read);
-        const QString text = codec::FileToText(bytes);
-        edit_.journal_->StartFrom(path, read, bytes);
-        std::string().swap(bytes);
-        WidgetOf(edit_)->LoadText(text);
-    } catch (const std::bad_alloc&) {
-        throw OutOfMemoryOpening(path);
-    }
+    // The file is read into the document's own buffer: the only copy of it.
+    LoadWholeFile(
+        path,
+        [&](std::size_t size, const std::function<void(char*)>& fill) {
+            WidgetOf(edit_)->Document().LoadFrom(text::Position(size), fill);
+        },
+        &read);
+    edit_.journal_->StartFrom(path, read, WidgetOf(edit_)->Document().Contiguous());
     return read;
 }
 
 FileIdentity TRichEditLines::SaveToFile(const AnsiString& path, const FileAtPath* expected)
 {
-    const std::string bytes = edit_.GetTextBuf();
+    const std::string_view bytes = WidgetOf(edit_)->Document().Contiguous();
     const FileIdentity written = WriteWholeFile(path, bytes, expected);
     edit_.journal_->StartFrom(path, written, bytes);
     return written;
@@ -63,42 +44,17 @@ void TRichEditLines::EndUpdate()
 
 // --- paragraph ------------------------------------------------------------------------------
 
-double TParaAttributes::FirstIndent() const { return (WidgetOf(edit_)->document()->documentMargin()) * 72.0 / 96.0; }
+double TParaAttributes::FirstIndent() const { return WidgetOf(edit_)->Indent() * 72.0 / 96.0; }
 
-void TParaAttributes::SetFirstIndent(double points)
-{
-    // Every line of the plain layout starts at the document margin. Changing it would be an
-    // undoable edit of its own, so it is made outside the history (only ever on an empty text).
-    QTextDocument* doc = WidgetOf(edit_)->document();
-    const qreal margin = points * 96.0 / 72.0;
-    if (qFuzzyCompare(doc->documentMargin(), margin))
-        return;
-    const bool undo = doc->isUndoRedoEnabled();
-    doc->setUndoRedoEnabled(false);
-    doc->setDocumentMargin(margin);
-    doc->setUndoRedoEnabled(undo);
-}
+void TParaAttributes::SetFirstIndent(double points) { WidgetOf(edit_)->SetIndent(points * 96.0 / 72.0); }
 
 TAlignment TParaAttributes::Alignment() const
 {
-    const Qt::Alignment a = WidgetOf(edit_)->textCursor().blockFormat().alignment();
-    if (a & Qt::AlignRight)
-        return taRightJustify;
-    if (a & Qt::AlignHCenter)
-        return taCenter;
-    return taLeftJustify;
+    return WidgetOf(edit_)->AlignmentAt(WidgetOf(edit_)->Selection().caret);
 }
 
-void TParaAttributes::SetAlignment(TAlignment alignment)
-{
-    EditorWidget* w = WidgetOf(edit_);
-    QTextCursor cursor = w->textCursor();
-    QTextBlockFormat format;
-    format.setAlignment(kAlignments[alignment]);
-    cursor.mergeBlockFormat(format);
-    w->document()->markContentsDirty(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart() + 1);
-    w->viewport()->update();
-}
+// Shown on screen only: not an edit of the text, so neither an undo step nor a modification.
+void TParaAttributes::SetAlignment(TAlignment alignment) { WidgetOf(edit_)->SetAlignment(alignment); }
 
 // --- editor ---------------------------------------------------------------------------------
 
@@ -108,7 +64,7 @@ TRichEdit::TRichEdit(TForm* owner, const AnsiString& name)
       journal_(std::make_unique<DocumentJournal>())
 {
     Name = name;
-    auto* widget = new EditorWidget(*this);
+    auto* widget = new EditorView(*this);
     widget_ = native::Handle(widget);
     widget->setObjectName(codec::ToName(name));
     widget->setAccessibleName(codec::ToName(name));
@@ -122,34 +78,32 @@ TRichEdit::~TRichEdit()
     delete WidgetOf(*this);
 }
 
-int TRichEdit::SelStart() const { return WidgetOf(*this)->ToCrLf(WidgetOf(*this)->textCursor().selectionStart()); }
+int TRichEdit::SelStart() const { return int(WidgetOf(*this)->SelectionStart()); }
 
 void TRichEdit::SetSelStart(int position)
 {
-    QTextCursor cursor = WidgetOf(*this)->textCursor();
-    cursor.setPosition(WidgetOf(*this)->FromCrLf(position));
-    WidgetOf(*this)->setTextCursor(cursor);
+    WidgetOf(*this)->Select(position, position);
+    WidgetOf(*this)->EnsureCaretVisible();
 }
 
-int TRichEdit::SelLength() const
-{
-    const QTextCursor cursor = WidgetOf(*this)->textCursor();
-    return WidgetOf(*this)->ToCrLf(cursor.selectionEnd()) - WidgetOf(*this)->ToCrLf(cursor.selectionStart());
-}
+int TRichEdit::SelLength() const { return int(WidgetOf(*this)->SelectionEnd() - WidgetOf(*this)->SelectionStart()); }
 
 void TRichEdit::SetSelLength(int length)
 {
-    QTextCursor cursor = WidgetOf(*this)->textCursor();
-    const int start = SelStart();
-    cursor.setPosition(WidgetOf(*this)->FromCrLf(start));
-    cursor.setPosition(WidgetOf(*this)->FromCrLf(start + std::max(0, length)), QTextCursor::KeepAnchor);
-    WidgetOf(*this)->setTextCursor(cursor);
-    WidgetOf(*this)->ensureCursorVisible();
+    const text::Position start = WidgetOf(*this)->SelectionStart();
+    WidgetOf(*this)->Select(start, start + std::max(0, length));
+    WidgetOf(*this)->EnsureCaretVisible();
 }
 
-bool TRichEdit::Modified() const { return WidgetOf(*this)->document()->isModified(); }
+bool TRichEdit::Modified() const { return WidgetOf(*this)->History().Modified(); }
 
-void TRichEdit::SetModified(bool modified) { WidgetOf(*this)->document()->setModified(modified); }
+void TRichEdit::SetModified(bool modified)
+{
+    if (modified)
+        WidgetOf(*this)->History().MarkModified();
+    else
+        WidgetOf(*this)->History().SetSavePoint();
+}
 
 bool TRichEdit::WordWrap() const { return WidgetOf(*this)->Wrapping(); }
 
@@ -164,75 +118,53 @@ void TRichEdit::SetScrollBars(TScrollStyle style)
     WidgetOf(*this)->setVerticalScrollBarPolicy(vertical ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
-void TRichEdit::CutToClipboard() { WidgetOf(*this)->cut(); }
-void TRichEdit::CopyToClipboard() { WidgetOf(*this)->copy(); }
-void TRichEdit::PasteFromClipboard() { WidgetOf(*this)->paste(); }
-void TRichEdit::ClearSelection() { WidgetOf(*this)->textCursor().removeSelectedText(); }
-void TRichEdit::SelectAll() { WidgetOf(*this)->selectAll(); }
+void TRichEdit::CutToClipboard() { WidgetOf(*this)->Cut(); }
+void TRichEdit::CopyToClipboard() { WidgetOf(*this)->Copy(); }
+void TRichEdit::PasteFromClipboard() { WidgetOf(*this)->Paste(); }
+void TRichEdit::ClearSelection() { WidgetOf(*this)->ReplaceSelection({}); }
 
-bool TRichEdit::CanUndo() const { return WidgetOf(*this)->document()->isUndoAvailable(); }
-void TRichEdit::Undo() { WidgetOf(*this)->undo(); }
+void TRichEdit::SelectAll() { WidgetOf(*this)->Select(0, WidgetOf(*this)->Document().Length()); }
+
+bool TRichEdit::CanUndo() const { return WidgetOf(*this)->History().CanUndo(); }
+void TRichEdit::Undo() { WidgetOf(*this)->Undo(); }
 
 int TRichEdit::LineFromChar(int charIndex) const
 {
-    const QTextDocument* doc = WidgetOf(*this)->document();
-    const int position =
-        charIndex < 0 ? WidgetOf(*this)->textCursor().selectionStart() : WidgetOf(*this)->FromCrLf(charIndex);
-    const QTextBlock block = doc->findBlock(position);
-    if (!WidgetOf(*this)->Wrapping())
-        return block.blockNumber();
-    LinesOf(block, doc);
-    const QTextLine textLine = block.layout()->lineForTextPosition(position - block.position());
-    return block.firstLineNumber() + (textLine.isValid() ? textLine.lineNumber() : 0);
+    const EditorView* view = WidgetOf(*this);
+    return int(view->ScreenLineOf(charIndex < 0 ? view->SelectionStart() : charIndex));
 }
 
 int TRichEdit::LineIndex(int line) const
 {
-    const QTextDocument* doc = WidgetOf(*this)->document();
-    if (!WidgetOf(*this)->Wrapping()) {
-        const QTextBlock block = doc->findBlockByNumber(line);
-        return block.isValid() ? block.position() + block.blockNumber() : -1;
-    }
-    const QTextBlock block = doc->findBlockByLineNumber(line);
-    if (!block.isValid())
+    const EditorView* view = WidgetOf(*this);
+    if (line < 0 || line >= view->ScreenLineCount())
         return -1;
-    const int lines = LinesOf(block, doc);
-    const int inBlock = std::clamp(line - block.firstLineNumber(), 0, lines - 1);
-    return block.position() + block.blockNumber() + block.layout()->lineAt(inBlock).textStart();
+    return int(view->ScreenLineStart(line));
 }
 
-void TRichEdit::ScrollCaret() { WidgetOf(*this)->ensureCursorVisible(); }
+void TRichEdit::ScrollCaret() { WidgetOf(*this)->EnsureCaretVisible(); }
 
-int TRichEdit::Revision() const { return WidgetOf(*this)->document()->revision(); }
+int TRichEdit::Revision() const { return int(WidgetOf(*this)->Document().Revision()); }
 
-int TRichEdit::GetTextLen() const
-{
-    const QTextDocument* doc = WidgetOf(*this)->document();
-    return doc->characterCount() - 1 + doc->blockCount() - 1;
-}
+int TRichEdit::GetTextLen() const { return int(WidgetOf(*this)->Document().Length()); }
 
-AnsiString TRichEdit::GetTextBuf() const { return codec::TextToCrLf(WidgetOf(*this)->document()->toRawText()); }
+AnsiString TRichEdit::GetTextBuf() const { return WidgetOf(*this)->Document().Text(); }
 
-void TRichEdit::SetSelTextBuf(const AnsiString& text)
-{
-    QTextCursor cursor = WidgetOf(*this)->textCursor();
-    cursor.insertText(codec::FileToText(text));
-    WidgetOf(*this)->setTextCursor(cursor);
-}
+AnsiString TRichEdit::GetTextRange(int from, int to) const { return WidgetOf(*this)->Document().Range(from, to); }
+
+void TRichEdit::SetSelTextBuf(const AnsiString& text) { WidgetOf(*this)->ReplaceSelection(text); }
 
 void TRichEdit::ReplaceRange(int from, int to, const AnsiString& text)
 {
-    QTextCursor cursor(WidgetOf(*this)->document());
-    if (joinEdits_)
-        cursor.joinPreviousEditBlock();
-    else
-        cursor.beginEditBlock();
-    cursor.setPosition(WidgetOf(*this)->FromCrLf(from));
-    cursor.setPosition(WidgetOf(*this)->FromCrLf(to), QTextCursor::KeepAnchor);
-    cursor.insertText(codec::FileToText(text));
-    cursor.endEditBlock();
-    joinEdits_ = true;
+    EditorView* view = WidgetOf(*this);
+    view->Document().Replace(from, to, text);
+    // The selection moved with the text around it.
+    view->Select(view->Selection().anchor, view->Selection().caret);
 }
+
+void TRichEdit::BeginEditGroup() { WidgetOf(*this)->History().BeginGroup(); }
+
+void TRichEdit::EndEditGroup() { WidgetOf(*this)->History().EndGroup(); }
 
 void TRichEdit::TextChanged(int position, int removed, std::string_view inserted)
 {
@@ -245,5 +177,5 @@ void TRichEdit::Refresh() { WidgetOf(*this)->viewport()->repaint(); }
 
 void TRichEdit::Print(const AnsiString& title)
 {
-    PrintText(*WidgetOf(*this)->document(), WidgetOf(*this)->font(), codec::ToDisplay(title));
+    PrintText(WidgetOf(*this)->Document(), WidgetOf(*this)->font(), codec::ToDisplay(title));
 }

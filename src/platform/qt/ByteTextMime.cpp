@@ -1,0 +1,21 @@
+#include "platform/qt/ByteTextMime.h"
+
+#include "platform/qt/Codec.h"
+
+namespace {
+const QString kPlainText = QStringLiteral("text/plain");
+}
+
+QStringList ByteTextMime::formats() const { return {kPlainText}; }
+
+bool ByteTextMime::hasFormat(const QString& mimeType) const { return mimeType == kPlainText; }
+
+QVariant ByteTextMime::retrieveData(const QString& mimeType, QMetaType) const
+{
+    if (mimeType != kPlainText)
+        return {};
+    // Other programs take line breaks as LF, as the editor always gave them.
+    QString text = codec::ToText(bytes_());
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return text;
+}

@@ -1,0 +1,250 @@
+#include "platform/qt/EditorAccessible.h"
+
+#include "platform/qt/Codec.h"
+#include "platform/qt/EditorView.h"
+#include "text/Words.h"
+
+#include <QAccessibleWidget>
+#include <QScrollBar>
+
+namespace {
+
+using text::Position;
+
+class EditorAccessible : public QAccessibleWidget,
+                         public QAccessibleTextInterface,
+                         public QAccessibleEditableTextInterface {
+public:
+    explicit EditorAccessible(EditorView* view) : QAccessibleWidget(view, QAccessible::EditableText), view_(view) {}
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface*>(this);
+        if (type == QAccessible::EditableTextInterface)
+            return static_cast<QAccessibleEditableTextInterface*>(this);
+        return QAccessibleWidget::interface_cast(type);
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.editable = true;
+        s.multiLine = true;
+        s.selectableText = true;
+        return s;
+    }
+
+    // --- text ---
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = *endOffset = 0;
+        if (selectionIndex != 0 || view_->SelectionStart() == view_->SelectionEnd())
+            return;
+        *startOffset = Offset(view_->SelectionStart());
+        *endOffset = Offset(view_->SelectionEnd());
+    }
+    int selectionCount() const override { return view_->SelectionStart() == view_->SelectionEnd() ? 0 : 1; }
+    void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
+    void removeSelection(int) override { view_->Select(view_->Selection().caret, view_->Selection().caret); }
+    void setSelection(int, int startOffset, int endOffset) override { view_->Select(Pos(startOffset), Pos(endOffset)); }
+    int cursorPosition() const override { return Offset(view_->Selection().caret); }
+    void setCursorPosition(int position) override { view_->Select(Pos(position), Pos(position)); }
+    QString text(int startOffset, int endOffset) const override
+    {
+        return AccessibleText(Doc().Range(Pos(startOffset), Pos(endOffset)));
+    }
+    int characterCount() const override { return Offset(Doc().Length()); }
+
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
+                         int* endOffset) const override
+    {
+        const Position pos = Pos(offset);
+        Position from = pos, to = pos;
+        switch (boundary) {
+        case QAccessible::CharBoundary:
+            to = Next(pos);
+            break;
+        case QAccessible::WordBoundary:
+            WordAround(pos, &from, &to);
+            break;
+        case QAccessible::LineBoundary:
+            ScreenLineAround(pos, &from, &to);
+            break;
+        case QAccessible::SentenceBoundary:
+        case QAccessible::ParagraphBoundary: {
+            const Position line = Doc().LineOf(pos);
+            from = Doc().LineStart(line);
+            to = line + 1 < Doc().LineCount() ? Doc().LineStart(line + 1) : Doc().Length();
+            break;
+        }
+        case QAccessible::NoBoundary:
+            from = 0;
+            to = Doc().Length();
+            break;
+        }
+        return Piece(from, to, startOffset, endOffset);
+    }
+
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
+                             int* endOffset) const override
+    {
+        int start = 0, end = 0;
+        textAtOffset(offset, boundary, &start, &end);
+        if (start == 0) {
+            *startOffset = *endOffset = 0;
+            return {};
+        }
+        return textAtOffset(start - 1, boundary, startOffset, endOffset);
+    }
+
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
+                            int* endOffset) const override
+    {
+        int start = 0, end = 0;
+        textAtOffset(offset, boundary, &start, &end);
+        if (end >= characterCount() || end == start) {
+            *startOffset = *endOffset = characterCount();
+            return {};
+        }
+        return textAtOffset(end, boundary, startOffset, endOffset);
+    }
+
+    QRect characterRect(int offset) const override
+    {
+        const QRectF cell = view_->CharacterRect(Pos(offset));
+        return QRect(view_->viewport()->mapToGlobal(cell.topLeft().toPoint()), cell.size().toSize());
+    }
+    int offsetAtPoint(const QPoint& point) const override
+    {
+        return Offset(view_->PositionAt(view_->viewport()->mapFromGlobal(point)));
+    }
+    void scrollToSubstring(int startIndex, int endIndex) override
+    {
+        view_->Select(Pos(startIndex), Pos(endIndex));
+        view_->EnsureCaretVisible();
+    }
+    QString attributes(int offset, int* startOffset, int* endOffset) const override
+    {
+        *startOffset = offset;
+        *endOffset = offset + 1;
+        return {};
+    }
+
+    // --- editable text ---
+    void deleteText(int startOffset, int endOffset) override { replaceText(startOffset, endOffset, {}); }
+    void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+    void replaceText(int startOffset, int endOffset, const QString& text) override
+    {
+        view_->Select(Pos(startOffset), Pos(endOffset));
+        view_->ReplaceSelection(codec::ToBytes(codec::Representable(text)));
+    }
+
+private:
+    const text::TextDocument& Doc() const { return view_->Document(); }
+    int Offset(Position pos) const { return int(AccessibleOffset(Doc(), pos)); }
+    Position Pos(int offset) const { return PositionOfOffset(Doc(), offset); }
+    Position Next(Position pos) const
+    {
+        if (pos >= Doc().Length())
+            return pos;
+        return Doc().At(pos) == '\r' ? pos + 2 : pos + 1;
+    }
+
+    QString Piece(Position from, Position to, int* startOffset, int* endOffset) const
+    {
+        *startOffset = Offset(from);
+        *endOffset = Offset(to);
+        return AccessibleText(Doc().Range(from, to));
+    }
+
+    // A word and the blanks after it; a run of other signs is a word of its own.
+    void WordAround(Position pos, Position* from, Position* to) const
+    {
+        const Position line = Doc().LineOf(pos);
+        const Position start = Doc().LineStart(line);
+        const Position end = Doc().LineEnd(line);
+        if (pos >= end) {
+            *from = pos;
+            *to = Next(pos);
+            return;
+        }
+        const auto kind = [&](Position p) { return int(text::ClassOf(static_cast<unsigned char>(Doc().At(p)))); };
+        // Blanks belong to the word before them.
+        Position a = pos;
+        while (kind(pos) == 0 && a > start && kind(a - 1) == 0)
+            --a;
+        if (kind(pos) == 0 && a > start)
+            pos = a - 1;
+        const int k = kind(pos);
+        if (k != 0) {
+            a = pos;
+            while (a > start && kind(a - 1) == k)
+                --a;
+        }
+        Position b = a;
+        while (k != 0 && b < end && kind(b) == k)
+            ++b;
+        while (b < end && kind(b) == 0)
+            ++b;
+        *from = a;
+        *to = b;
+    }
+
+    // The screen line and the line break that ends it.
+    void ScreenLineAround(Position pos, Position* from, Position* to) const
+    {
+        const Position screenLine = view_->ScreenLineOf(pos);
+        *from = view_->ScreenLineStart(screenLine);
+        if (screenLine + 1 < view_->ScreenLineCount())
+            *to = view_->ScreenLineStart(screenLine + 1);
+        else
+            *to = Doc().Length();
+    }
+
+    EditorView* view_;
+};
+
+QAccessibleInterface* EditorFactory(const QString&, QObject* object)
+{
+    if (auto* view = qobject_cast<EditorView*>(object))
+        return new EditorAccessible(view);
+    return nullptr;
+}
+
+} // namespace
+
+void InstallEditorAccessibility()
+{
+    static const bool installed = (QAccessible::installFactory(EditorFactory), true);
+    (void)installed;
+}
+
+text::Position AccessibleOffset(const text::TextDocument& document, text::Position pos)
+{
+    pos = document.Snap(pos);
+    return pos - document.LineOf(pos);
+}
+
+text::Position PositionOfOffset(const text::TextDocument& document, text::Position offset)
+{
+    if (offset <= 0)
+        return 0;
+    // Line n begins at offset LineStart(n) - n.
+    Position low = 0, high = document.LineCount() - 1;
+    while (low < high) {
+        const Position mid = low + (high - low + 1) / 2;
+        if (document.LineStart(mid) - mid <= offset)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    return std::min(document.LineStart(low) + (offset - (document.LineStart(low) - low)), document.LineEnd(low));
+}
+
+QString AccessibleText(std::string_view bytes)
+{
+    QString text = codec::ToText(bytes);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return text;
+}

@@ -1,0 +1,1197 @@
+#include "platform/qt/EditorView.h"
+
+#include "platform/Application.h"
+#include "platform/Forms.h"
+#include "platform/Menus.h"
+#include "platform/qt/ByteTextMime.h"
+#include "platform/qt/Codec.h"
+#include "platform/qt/EditorAccessible.h"
+#include "platform/qt/FormHost.h"
+#include "text/Words.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QDrag>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QGlyphRun>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollBar>
+#include <QStyleHints>
+#include <cmath>
+
+namespace {
+
+QFont EditorFont()
+{
+    QFont font(QStringLiteral("Courier New"));
+    font.setPixelSize(13);
+    font.setStyleHint(QFont::TypeWriter);
+    if (!QFontInfo(font).fixedPitch()) {
+        font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        font.setPixelSize(13);
+    }
+    return font;
+}
+
+// The editor's own bindings of these keys would act behind the menu's back: they go to the
+// menu items whose shortcuts they are.
+struct StandardKey {
+    QKeySequence::StandardKey key;
+    QKeyCombination menuShortCut;
+};
+const StandardKey kMenuKeys[] = {
+    {QKeySequence::Cut, QKeyCombination(Qt::ControlModifier, Qt::Key_X)},
+    {QKeySequence::Copy, QKeyCombination(Qt::ControlModifier, Qt::Key_C)},
+    {QKeySequence::Paste, QKeyCombination(Qt::ControlModifier, Qt::Key_V)},
+    {QKeySequence::Undo, QKeyCombination(Qt::ControlModifier, Qt::Key_Z)},
+    {QKeySequence::SelectAll, QKeyCombination(Qt::ControlModifier, Qt::Key_A)},
+};
+
+// The input method sees this much text on either side of the caret, not the whole line.
+constexpr text::Position kSurroundingBytes = 256;
+constexpr int kAutoScrollMs = 50;
+
+using text::ByteClass;
+using text::ClassOf;
+
+// Bytes with no glyph: drawn as a mark of their own.
+bool IsControl(unsigned char b)
+{
+    return (b < 0x20 && b != '\t') || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
+}
+
+// Typed or pasted text as document bytes: a character without a byte becomes one '?', also one
+// beyond 16 bits; the document makes every line break CR LF.
+std::string BytesOf(QStringView text)
+{
+    QString representable = codec::Representable(text);
+    representable.replace(QChar::ParagraphSeparator, u'\n');
+    return codec::ToBytes(representable);
+}
+
+std::string BytesOfMime(const QMimeData* mime)
+{
+    if (const auto* own = dynamic_cast<const ByteTextMime*>(mime))
+        return own->Bytes();
+    return BytesOf(mime->text());
+}
+
+} // namespace
+
+EditorView::EditorView(TRichEdit& edit) : edit_(edit)
+{
+    InstallEditorAccessibility();
+    document_.AddObserver(this);
+    setFont(EditorFont());
+    SetupFont();
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    viewport()->setCursor(Qt::IBeamCursor);
+    viewport()->setAutoFillBackground(false);
+    setContextMenuPolicy(Qt::DefaultContextMenu);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    UpdateScrollBars();
+}
+
+EditorView::~EditorView() { document_.RemoveObserver(this); }
+
+// --- selection and edits --------------------------------------------------------------------
+
+void EditorView::Select(Position anchor, Position caret)
+{
+    anchor = document_.Snap(anchor);
+    caret = document_.Snap(caret);
+    if (anchor != anchor_ || caret != caret_) {
+        anchor_ = anchor;
+        caret_ = caret;
+        viewport()->update();
+    }
+    history_.SetSelection({anchor_, caret_});
+    RestartBlink();
+    ReportSelection();
+}
+
+std::string EditorView::SelectedBytes() const { return document_.Range(SelectionStart(), SelectionEnd()); }
+
+void EditorView::ReplaceSelection(std::string_view bytes)
+{
+    const Position end = document_.Replace(SelectionStart(), SelectionEnd(), bytes);
+    Select(end, end);
+    EnsureCaretVisible();
+}
+
+void EditorView::Undo()
+{
+    if (!history_.CanUndo())
+        return;
+    const text::Selection restored = history_.Undo();
+    Select(restored.anchor, restored.caret);
+    EnsureCaretVisible();
+}
+
+void EditorView::Cut()
+{
+    if (anchor_ == caret_)
+        return;
+    Copy();
+    ReplaceSelection({});
+}
+
+void EditorView::Copy()
+{
+    if (anchor_ == caret_)
+        return;
+    QGuiApplication::clipboard()->setMimeData(new ByteTextMime([bytes = SelectedBytes()] { return bytes; }));
+}
+
+void EditorView::Paste()
+{
+    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
+    if (mime && mime->hasText())
+        ReplaceSelection(BytesOfMime(mime));
+}
+
+void EditorView::TypeBytes(const std::string& bytes)
+{
+    if (overwrite_ && anchor_ == caret_) {
+        // Overwriting stops at the line's end.
+        const Position lineEnd = document_.LineEnd(document_.LineOf(caret_));
+        anchor_ = std::min(lineEnd, caret_ + Position(bytes.size()));
+    }
+    ReplaceSelection(bytes);
+}
+
+void EditorView::DeleteBy(Position (EditorView::*step)(Position) const)
+{
+    if (anchor_ == caret_) {
+        const Position to = (this->*step)(caret_);
+        anchor_ = to;
+    }
+    ReplaceSelection({});
+}
+
+void EditorView::TextChanged(const text::TextChange& change)
+{
+    // Positions after the edit move with the text; inside what was removed, to its start.
+    const auto follow = [&](Position& pos) {
+        if (pos >= change.position + change.removedLength)
+            pos += change.insertedLength - change.removedLength;
+        else if (pos > change.position)
+            pos = change.position;
+    };
+    follow(anchor_);
+    follow(caret_);
+    if (!detached_)
+        edit_.TextChanged(int(change.position), int(change.removedLength), change.inserted);
+    const Position first = document_.LineOf(change.position);
+    const Position last = document_.LineOf(change.position + change.insertedLength);
+    for (Position line = first; line <= last; ++line)
+        widestColumns_ = std::max(widestColumns_, document_.LineEnd(line) - document_.LineStart(line));
+    UpdateScrollBars();
+    viewport()->update();
+    NotifyAccessibility(change);
+}
+
+void EditorView::TextLoaded()
+{
+    anchor_ = caret_ = 0;
+    widestColumns_ = 0;
+    for (Position line = 0, count = document_.LineCount(); line < count; ++line)
+        widestColumns_ = std::max(widestColumns_, document_.LineEnd(line) - document_.LineStart(line));
+    UpdateScrollBars();
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+    viewport()->update();
+    if (QAccessible::isActive()) {
+        QAccessibleTextCursorEvent moved(this, 0);
+        QAccessible::updateAccessibility(&moved);
+    }
+    history_.SetSelection({0, 0});
+    ReportSelection();
+}
+
+void EditorView::ReportSelection()
+{
+    if (anchor_ == reportedAnchor_ && caret_ == reportedCaret_)
+        return;
+    reportedAnchor_ = anchor_;
+    reportedCaret_ = caret_;
+    SetPrimarySelection();
+    if (QAccessible::isActive()) {
+        QAccessibleTextCursorEvent moved(this, int(AccessibleOffset(document_, caret_)));
+        QAccessible::updateAccessibility(&moved);
+        if (anchor_ != caret_) {
+            QAccessibleTextSelectionEvent selected(this, int(AccessibleOffset(document_, SelectionStart())),
+                                                   int(AccessibleOffset(document_, SelectionEnd())));
+            QAccessible::updateAccessibility(&selected);
+        }
+    }
+    if (!Silent())
+        RunHandler(edit_.OnSelectionChange, &edit_);
+}
+
+void EditorView::SetPrimarySelection()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    if (anchor_ == caret_ || !clipboard->supportsSelection())
+        return;
+    clipboard->setMimeData(
+        new ByteTextMime([view = QPointer<EditorView>(this)] { return view ? view->SelectedBytes() : std::string(); }),
+        QClipboard::Selection);
+}
+
+void EditorView::NotifyAccessibility(const text::TextChange& change)
+{
+    // Large edits (a Replace All, a paste of megabytes) are not sent as text: the reader reads
+    // what it needs at the caret.
+    constexpr Position kEventBytes = 4096;
+    if (!QAccessible::isActive() || change.removedLength + change.insertedLength > kEventBytes)
+        return;
+    const int at = int(AccessibleOffset(document_, change.position));
+    if (change.removedLength > 0) {
+        QAccessibleTextRemoveEvent removed(this, at, AccessibleText(change.removed));
+        QAccessible::updateAccessibility(&removed);
+    }
+    if (change.insertedLength > 0) {
+        QAccessibleTextInsertEvent inserted(this, at, AccessibleText(change.inserted));
+        QAccessible::updateAccessibility(&inserted);
+    }
+}
+
+bool EditorView::Silent() const { return detached_ || edit_.Form()->Host().destroying; }
+
+// --- layout ---------------------------------------------------------------------------------
+
+void EditorView::SetupFont()
+{
+    const QFontMetricsF metrics(font());
+    charWidth_ = metrics.horizontalAdvance(QLatin1Char('x'));
+    lineHeight_ = std::ceil(metrics.height());
+    ascent_ = metrics.ascent();
+    rawFont_ = QRawFont::fromFont(font());
+    QString all;
+    for (int b = 0; b < 256; ++b)
+        all += codec::ByteToChar(static_cast<unsigned char>(b));
+    const QList<quint32> indexes = rawFont_.glyphIndexesForString(all);
+    for (int b = 0; b < 256 && b < indexes.size(); ++b)
+        glyphs_[b] = indexes[b];
+}
+
+void EditorView::SetWrapping(bool wrap)
+{
+    if (wrap == Wrapping())
+        return;
+    const Position top = ScreenLineStart(FirstVisibleLine());
+    if (wrap) {
+        // The view hears of each edit after the wrap index, so that it reads the new counts.
+        document_.RemoveObserver(this);
+        Rewrap();
+        document_.AddObserver(this);
+    } else {
+        wrap_.reset();
+    }
+    horizontalScrollBar()->setValue(0);
+    UpdateScrollBars();
+    verticalScrollBar()->setValue(int(ScreenLineOf(top)));
+    viewport()->update();
+}
+
+void EditorView::SetIndent(qreal pixels)
+{
+    indent_ = pixels;
+    if (wrap_)
+        Rewrap();
+    UpdateScrollBars();
+    viewport()->update();
+}
+
+void EditorView::SetAlignment(TAlignment alignment)
+{
+    alignments_.Set(document_.LineOf(SelectionStart()), document_.LineOf(SelectionEnd()),
+                    static_cast<std::uint8_t>(alignment));
+    viewport()->update();
+}
+
+TAlignment EditorView::AlignmentAt(Position pos) const
+{
+    return static_cast<TAlignment>(alignments_.At(document_.LineOf(pos)));
+}
+
+int EditorView::TextColumns(int viewportWidth) const
+{
+    return std::max(1, int(std::floor((viewportWidth - 2 * indent_) / charWidth_)));
+}
+
+void EditorView::Rewrap()
+{
+    // A vertical scroll bar that the count brings narrows the viewport, and everything would be
+    // counted again: the count is made for the narrower width at once, and made again for the
+    // full one only when the bar stays away (for a text that short, in no time).
+    const bool barMayCome = verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && !verticalScrollBar()->isVisible();
+    const int width = viewport()->width();
+    const int columns = TextColumns(barMayCome ? width - verticalScrollBar()->sizeHint().width() : width);
+    if (!wrap_)
+        wrap_ = std::make_unique<text::WrapIndex>(document_, columns, columns_.Metrics());
+    else if (wrap_->Width() != columns)
+        wrap_->SetWidth(columns);
+    if (barMayCome && wrap_->ScreenLineCount() <= VisibleLines())
+        wrap_->SetWidth(TextColumns(width));
+    wrappedAtWidth_ = width;
+}
+
+EditorView::Position EditorView::ScreenLineCount() const
+{
+    return wrap_ ? wrap_->ScreenLineCount() : document_.LineCount();
+}
+
+EditorView::Position EditorView::ScreenLineOf(Position pos) const
+{
+    return wrap_ ? wrap_->ScreenLineOf(pos) : document_.LineOf(pos);
+}
+
+EditorView::Position EditorView::ScreenLineStart(Position screenLine) const
+{
+    if (wrap_)
+        return wrap_->ScreenLineStart(screenLine);
+    return document_.LineStart(std::clamp<Position>(screenLine, 0, document_.LineCount() - 1));
+}
+
+EditorView::Position EditorView::ScreenLineEnd(Position screenLine) const
+{
+    if (wrap_)
+        return wrap_->ScreenLineEnd(screenLine);
+    return document_.LineEnd(std::clamp<Position>(screenLine, 0, document_.LineCount() - 1));
+}
+
+EditorView::Position EditorView::VisibleLines() const
+{
+    return std::max<Position>(1, Position(std::floor((viewport()->height() - indent_) / lineHeight_)));
+}
+
+EditorView::Position EditorView::FirstVisibleLine() const { return verticalScrollBar()->value(); }
+
+qreal EditorView::LineY(Position screenLine) const
+{
+    return indent_ + qreal(screenLine - FirstVisibleLine()) * lineHeight_;
+}
+
+EditorView::Position EditorView::ColumnIn(Position screenLine, Position pos) const
+{
+    if (!wrap_)
+        return columns_.ColumnOf(pos);
+    std::string scratch;
+    Position column = 0;
+    for (unsigned char b : document_.Read(ScreenLineStart(screenLine), pos, scratch))
+        column = columns_.Metrics().Advance(b, column);
+    return column;
+}
+
+EditorView::Position EditorView::PositionAtColumn(Position screenLine, Position column) const
+{
+    const Position start = ScreenLineStart(screenLine);
+    if (!wrap_)
+        return columns_.PositionAtColumn(document_.LineOf(start), column);
+    Position last = ScreenLineEnd(screenLine);
+    // Beyond a wrapped line's end stands before its last byte: after it is the next line.
+    if (last < document_.LineEnd(document_.LineOf(start)))
+        last = std::max(start, last - 1);
+    std::string scratch;
+    const std::string_view bytes = document_.Read(start, last, scratch);
+    Position at = 0;
+    for (Position col = 0; at < Position(bytes.size()); ++at) {
+        const Position next = columns_.Metrics().Advance(static_cast<unsigned char>(bytes[size_t(at)]), col);
+        if (next > column)
+            break;
+        col = next;
+    }
+    return start + at;
+}
+
+qreal EditorView::AlignmentOffset(Position screenLine) const
+{
+    if (!wrap_)
+        return 0;
+    const Position start = ScreenLineStart(screenLine);
+    const auto alignment = static_cast<TAlignment>(alignments_.At(document_.LineOf(start)));
+    if (alignment == taLeftJustify)
+        return 0;
+    // The blanks that hang past the width are not counted.
+    Position end = ScreenLineEnd(screenLine);
+    while (end > start && ClassOf(static_cast<unsigned char>(document_.At(end - 1))) == ByteClass::Blank)
+        --end;
+    const qreal room = viewport()->width() - 2 * indent_ - qreal(ColumnIn(screenLine, end)) * charWidth_;
+    return std::max<qreal>(0, alignment == taCenter ? room / 2 : room);
+}
+
+qreal EditorView::XOf(Position pos, Position screenLine) const
+{
+    return indent_ - horizontalScrollBar()->value() + AlignmentOffset(screenLine) +
+           qreal(ColumnIn(screenLine, pos)) * charWidth_;
+}
+
+QRectF EditorView::CharacterRect(Position pos) const
+{
+    const Position screenLine = ScreenLineOf(pos);
+    const qreal x = XOf(pos, screenLine);
+    const bool atEnd = pos >= ScreenLineEnd(screenLine);
+    const qreal width =
+        atEnd ? charWidth_
+              : qreal(columns_.Metrics().Advance(static_cast<unsigned char>(document_.At(pos)), 0)) * charWidth_;
+    return {x, LineY(screenLine), width, lineHeight_};
+}
+
+EditorView::Position EditorView::PositionAt(QPointF point) const
+{
+    const Position row = Position(std::floor((point.y() - indent_) / lineHeight_));
+    const Position screenLine = std::clamp<Position>(FirstVisibleLine() + row, 0, ScreenLineCount() - 1);
+    if (point.y() < 0 && FirstVisibleLine() == 0)
+        return 0;
+    const qreal x = point.x() - indent_ + horizontalScrollBar()->value() - AlignmentOffset(screenLine);
+    return PositionAtColumn(screenLine, std::max<Position>(0, Position(std::floor(x / charWidth_ + 0.5))));
+}
+
+QRectF EditorView::CaretRect() const
+{
+    const QRectF cell = CharacterRect(caret_);
+    const qreal ratio = devicePixelRatioF();
+    const qreal x = std::round(cell.x() * ratio) / ratio;
+    return {x, cell.y(), overwrite_ ? cell.width() : 1.0, cell.height()};
+}
+
+void EditorView::UpdateScrollBars()
+{
+    const Position visible = VisibleLines();
+    QScrollBar* vertical = verticalScrollBar();
+    vertical->setRange(0, int(std::max<Position>(0, ScreenLineCount() - visible)));
+    vertical->setPageStep(int(visible));
+    vertical->setSingleStep(1);
+    QScrollBar* horizontal = horizontalScrollBar();
+    if (wrap_) {
+        horizontal->setRange(0, 0);
+        return;
+    }
+    const qreal width = qreal(widestColumns_ + 1) * charWidth_ + 2 * indent_;
+    horizontal->setRange(0, std::max(0, int(std::ceil(width - viewport()->width()))));
+    horizontal->setPageStep(viewport()->width());
+    horizontal->setSingleStep(std::max(1, int(charWidth_)));
+}
+
+void EditorView::EnsureCaretVisible()
+{
+    const Position screenLine = ScreenLineOf(caret_);
+    const Position first = FirstVisibleLine();
+    const Position visible = VisibleLines();
+    if (screenLine < first)
+        verticalScrollBar()->setValue(int(screenLine));
+    else if (screenLine >= first + visible)
+        verticalScrollBar()->setValue(int(screenLine - visible + 1));
+    if (wrap_)
+        return;
+    const Position column = ColumnIn(screenLine, caret_);
+    if (column > widestColumns_) {
+        widestColumns_ = column;
+        UpdateScrollBars();
+    }
+    QScrollBar* horizontal = horizontalScrollBar();
+    const qreal x = indent_ + qreal(column) * charWidth_;
+    const qreal width = viewport()->width();
+    if (x - horizontal->value() < indent_)
+        horizontal->setValue(int(std::floor(x - indent_)));
+    else if (x - horizontal->value() > width - charWidth_)
+        horizontal->setValue(int(std::ceil(x - width + charWidth_)));
+}
+
+void EditorView::resizeEvent(QResizeEvent* event)
+{
+    QAbstractScrollArea::resizeEvent(event);
+    if (wrap_ && wrappedAtWidth_ != viewport()->width()) {
+        const Position top = ScreenLineStart(FirstVisibleLine());
+        Rewrap();
+        UpdateScrollBars();
+        verticalScrollBar()->setValue(int(ScreenLineOf(top)));
+    } else {
+        UpdateScrollBars();
+    }
+}
+
+void EditorView::scrollContentsBy(int, int) { viewport()->update(); }
+
+// --- painting -------------------------------------------------------------------------------
+
+void EditorView::paintEvent(QPaintEvent* event)
+{
+    QPainter painter(viewport());
+    const QRect area = event->rect();
+    painter.fillRect(area, palette().color(QPalette::Base));
+    const Position count = ScreenLineCount();
+    const Position skip = std::max<Position>(0, Position(std::floor((area.top() - indent_) / lineHeight_)));
+    for (Position screenLine = FirstVisibleLine() + skip; screenLine < count; ++screenLine) {
+        const qreal y = LineY(screenLine);
+        if (y > area.bottom())
+            break;
+        PaintLine(painter, screenLine, y);
+    }
+    if (dropCaret_ >= 0) {
+        const QRectF cell = CharacterRect(dropCaret_);
+        painter.fillRect(QRectF(cell.x(), cell.y(), 1, cell.height()), palette().color(QPalette::Text));
+    }
+}
+
+void EditorView::PaintLine(QPainter& painter, Position screenLine, qreal y)
+{
+    const Position start = ScreenLineStart(screenLine);
+    const Position end = ScreenLineEnd(screenLine);
+    const Position line = document_.LineOf(start);
+    const qreal origin = indent_ - horizontalScrollBar()->value() + AlignmentOffset(screenLine);
+    const qreal width = viewport()->width();
+    const text::ColumnMetrics& metrics = columns_.Metrics();
+
+    // Only the columns in sight: a long line is entered at the first of them.
+    Position from = start;
+    Position column = 0;
+    if (!wrap_ && origin < 0) {
+        from = columns_.PositionAtColumn(line, std::max<Position>(0, Position(-origin / charWidth_) - 1));
+        column = columns_.ColumnOf(from);
+    }
+    const Position inSight = Position(width / charWidth_) + 2;
+    std::string scratch;
+    const std::string_view bytes = document_.Read(from, std::min(end, from + inSight), scratch);
+
+    const bool showSelection = hasFocus() && anchor_ != caret_;
+    const Position selFrom = SelectionStart();
+    const Position selTo = SelectionEnd();
+    const QPalette& colours = palette();
+    QList<quint32> glyphs[2];
+    QList<QPointF> positions[2];
+    QList<QRectF> marks[2];
+    qreal selLeft = -1, selRight = -1;
+    Position pos = from;
+    for (unsigned char b : bytes) {
+        const Position next = metrics.Advance(b, column);
+        const qreal x = origin + qreal(column) * charWidth_;
+        if (x > width)
+            break;
+        const int selected = showSelection && pos >= selFrom && pos < selTo ? 1 : 0;
+        if (selected) {
+            if (selLeft < 0)
+                selLeft = x;
+            selRight = origin + qreal(next) * charWidth_;
+        }
+        if (IsControl(b)) {
+            marks[selected].append(QRectF(x + 1.5, y + 2.5, charWidth_ - 3, lineHeight_ - 5));
+        } else if (b != ' ' && b != '\t') {
+            glyphs[selected].append(glyphs_[b]);
+            positions[selected].append(QPointF(x, 0));
+        }
+        column = next;
+        ++pos;
+    }
+    // The line break, when selected, shows as one more cell.
+    const bool lineEnds = end == document_.LineEnd(line);
+    if (showSelection && pos == end && lineEnds && selFrom <= end && selTo > end) {
+        if (selLeft < 0)
+            selLeft = origin + qreal(column) * charWidth_;
+        selRight = origin + qreal(column + 1) * charWidth_;
+    }
+    if (!wrap_ && pos == end && lineEnds && column > widestColumns_) {
+        widestColumns_ = column;
+        QMetaObject::invokeMethod(
+            this, [this] { UpdateScrollBars(); }, Qt::QueuedConnection);
+    }
+
+    if (selLeft >= 0)
+        painter.fillRect(QRectF(selLeft, y, selRight - selLeft, lineHeight_), colours.color(QPalette::Highlight));
+    const QColor ink[2] = {colours.color(QPalette::Text), colours.color(QPalette::HighlightedText)};
+    for (int selected = 0; selected < 2; ++selected) {
+        if (!glyphs[selected].isEmpty()) {
+            QGlyphRun run;
+            run.setRawFont(rawFont_);
+            run.setGlyphIndexes(glyphs[selected]);
+            run.setPositions(positions[selected]);
+            painter.setPen(ink[selected]);
+            painter.drawGlyphRun(QPointF(0, y + ascent_), run);
+        }
+        if (!marks[selected].isEmpty()) {
+            QColor mark = ink[selected];
+            mark.setAlphaF(0.6f);
+            painter.setPen(QPen(mark, 1.0));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawRects(marks[selected]);
+        }
+    }
+
+    if (hasFocus() && ScreenLineOf(caret_) == screenLine) {
+        const QRectF caret = CaretRect();
+        if (!preedit_.isEmpty()) {
+            QFont underlined = font();
+            underlined.setUnderline(true);
+            painter.setFont(underlined);
+            painter.setPen(ink[0]);
+            painter.fillRect(QRectF(caret.x(), y, preedit_.size() * charWidth_, lineHeight_),
+                             colours.color(QPalette::Base));
+            painter.drawText(QPointF(caret.x(), y + ascent_), preedit_);
+        } else if (caretShown_) {
+            if (overwrite_) {
+                QColor block = ink[0];
+                block.setAlphaF(0.4f);
+                painter.fillRect(caret, block);
+            } else {
+                painter.fillRect(caret, ink[0]);
+            }
+        }
+    }
+}
+
+void EditorView::RestartBlink()
+{
+    caretShown_ = true;
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    if (hasFocus() && flash > 0)
+        blink_.start(flash / 2, this);
+    else
+        blink_.stop();
+    viewport()->update();
+}
+
+void EditorView::timerEvent(QTimerEvent* event)
+{
+    if (event->timerId() == blink_.timerId()) {
+        caretShown_ = !caretShown_;
+        viewport()->update(CaretRect().toAlignedRect().adjusted(-1, 0, 1, 0));
+    } else if (event->timerId() == autoScroll_.timerId()) {
+        const QRect area = viewport()->rect();
+        if (lastMouse_.y() < area.top())
+            verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        else if (lastMouse_.y() > area.bottom())
+            verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        if (lastMouse_.x() < area.left())
+            horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
+        else if (lastMouse_.x() > area.right())
+            horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        MoveCaret(PositionAt(lastMouse_), true);
+    } else {
+        QAbstractScrollArea::timerEvent(event);
+    }
+}
+
+// --- keys -----------------------------------------------------------------------------------
+
+int EditorView::ShortCutOf(QKeyEvent* event) const
+{
+    for (const StandardKey& k : kMenuKeys)
+        if (event->matches(k.key))
+            return k.menuShortCut.toCombined();
+    return event->keyCombination().toCombined();
+}
+
+bool EditorView::event(QEvent* e)
+{
+    if (e->type() == QEvent::ShortcutOverride && !Silent()) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (edit_.Form()->Menu && edit_.Form()->Menu->FindShortCut(ShortCutOf(key))) {
+            e->accept();
+            return true;
+        }
+    }
+    // Tab is typed, not a move to the next control.
+    if (e->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(e);
+        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(e);
+}
+
+void EditorView::keyPressEvent(QKeyEvent* event)
+{
+    if (!Silent()) {
+        if (edit_.Form()->DispatchShortCut(ShortCutOf(event))) {
+            event->accept();
+            return;
+        }
+        RunHandler(edit_.OnKeyDown, &edit_);
+    }
+    bool handled = false;
+    RunHandler([&] { handled = MoveByKey(event) || EditByKey(event); });
+    if (handled)
+        event->accept();
+    else
+        event->ignore();
+    if (!Silent() && !event->text().isEmpty())
+        RunHandler(edit_.OnKeyPress, &edit_);
+}
+
+void EditorView::keyReleaseEvent(QKeyEvent* event)
+{
+    QAbstractScrollArea::keyReleaseEvent(event);
+    if (!Silent())
+        RunHandler(edit_.OnKeyUp, &edit_);
+}
+
+void EditorView::MoveCaret(Position to, bool extend, bool keepGoal)
+{
+    if (!keepGoal)
+        goalX_ = -1;
+    Select(extend ? anchor_ : to, to);
+    EnsureCaretVisible();
+}
+
+EditorView::Position EditorView::LeftOf(Position pos) const
+{
+    const Position line = document_.LineOf(pos);
+    if (pos == document_.LineStart(line))
+        return line == 0 ? 0 : document_.LineEnd(line - 1);
+    return pos - 1;
+}
+
+EditorView::Position EditorView::RightOf(Position pos) const
+{
+    const Position line = document_.LineOf(pos);
+    if (pos == document_.LineEnd(line))
+        return line + 1 < document_.LineCount() ? document_.LineStart(line + 1) : pos;
+    return pos + 1;
+}
+
+EditorView::Position EditorView::WordRightOf(Position pos) const
+{
+    const Position lineEnd = document_.LineEnd(document_.LineOf(pos));
+    if (pos == lineEnd)
+        return RightOf(pos);
+    const ByteClass first = ClassOf(static_cast<unsigned char>(document_.At(pos)));
+    if (first != ByteClass::Blank)
+        while (pos < lineEnd && ClassOf(static_cast<unsigned char>(document_.At(pos))) == first)
+            ++pos;
+    while (pos < lineEnd && ClassOf(static_cast<unsigned char>(document_.At(pos))) == ByteClass::Blank)
+        ++pos;
+    return pos;
+}
+
+EditorView::Position EditorView::WordLeftOf(Position pos) const
+{
+    const Position lineStart = document_.LineStart(document_.LineOf(pos));
+    if (pos == lineStart)
+        return LeftOf(pos);
+    while (pos > lineStart && ClassOf(static_cast<unsigned char>(document_.At(pos - 1))) == ByteClass::Blank)
+        --pos;
+    if (pos == lineStart)
+        return pos;
+    const ByteClass run = ClassOf(static_cast<unsigned char>(document_.At(pos - 1)));
+    while (pos > lineStart && ClassOf(static_cast<unsigned char>(document_.At(pos - 1))) == run)
+        --pos;
+    return pos;
+}
+
+EditorView::Position EditorView::LineHome(Position pos) const { return ScreenLineStart(ScreenLineOf(pos)); }
+
+EditorView::Position EditorView::LineEndOf(Position pos) const
+{
+    const Position screenLine = ScreenLineOf(pos);
+    const Position start = ScreenLineStart(screenLine);
+    const Position end = ScreenLineEnd(screenLine);
+    // A wrapped line's end is the next one's start: End stops before its last byte.
+    if (end < document_.LineEnd(document_.LineOf(start)))
+        return std::max(start, end - 1);
+    return end;
+}
+
+EditorView::Position EditorView::VerticalMove(Position pos, Position screenLines)
+{
+    const Position from = ScreenLineOf(pos);
+    const Position last = ScreenLineCount() - 1;
+    const Position to = std::clamp<Position>(from + screenLines, 0, last);
+    if (goalX_ < 0)
+        goalX_ = XOf(pos, from) + horizontalScrollBar()->value();
+    if (to == from)
+        return screenLines < 0 ? 0 : document_.Length();
+    const qreal x = goalX_ - indent_ - AlignmentOffset(to);
+    return PositionAtColumn(to, std::max<Position>(0, Position(std::floor(x / charWidth_ + 0.5))));
+}
+
+bool EditorView::MoveByKey(QKeyEvent* event)
+{
+    enum Move { Left, Right, WordLeft, WordRight, Up, Down, PageUp, PageDown, Home, End, Top, Bottom };
+    struct Binding {
+        QKeySequence::StandardKey move;
+        QKeySequence::StandardKey select;
+        Move to;
+    };
+    static const Binding kMoves[] = {
+        {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, Left},
+        {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, Right},
+        {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord, WordLeft},
+        {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord, WordRight},
+        {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, Up},
+        {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, Down},
+        {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, PageUp},
+        {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, PageDown},
+        {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, Home},
+        {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, End},
+        {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, Top},
+        {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, Bottom},
+    };
+    for (const Binding& b : kMoves) {
+        const bool extend = event->matches(b.select);
+        if (!extend && !event->matches(b.move))
+            continue;
+        const bool collapse = !extend && anchor_ != caret_;
+        const Position page = VisibleLines();
+        switch (b.to) {
+        case Left:
+            return MoveCaret(collapse ? SelectionStart() : LeftOf(caret_), extend), true;
+        case Right:
+            return MoveCaret(collapse ? SelectionEnd() : RightOf(caret_), extend), true;
+        case WordLeft:
+            return MoveCaret(WordLeftOf(caret_), extend), true;
+        case WordRight:
+            return MoveCaret(WordRightOf(caret_), extend), true;
+        case Up:
+            return MoveCaret(VerticalMove(caret_, -1), extend, true), true;
+        case Down:
+            return MoveCaret(VerticalMove(caret_, 1), extend, true), true;
+        case PageUp:
+        case PageDown: {
+            const Position lines = b.to == PageUp ? -page : page;
+            const Position to = VerticalMove(caret_, lines);
+            verticalScrollBar()->setValue(int(FirstVisibleLine() + lines));
+            return MoveCaret(to, extend, true), true;
+        }
+        case Home:
+            return MoveCaret(LineHome(caret_), extend), true;
+        case End:
+            return MoveCaret(LineEndOf(caret_), extend), true;
+        case Top:
+            return MoveCaret(0, extend), true;
+        case Bottom:
+            return MoveCaret(document_.Length(), extend), true;
+        }
+    }
+    return false;
+}
+
+bool EditorView::EditByKey(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
+    if (event->matches(QKeySequence::DeleteStartOfWord))
+        return DeleteBy(&EditorView::WordLeftOf), true;
+    if (event->matches(QKeySequence::DeleteEndOfWord))
+        return DeleteBy(&EditorView::WordRightOf), true;
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+        return DeleteBy(&EditorView::LeftOf), true;
+    case Qt::Key_Delete:
+        if (mods != Qt::NoModifier)
+            return false;
+        return DeleteBy(&EditorView::RightOf), true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return TypeBytes("\r\n"), true;
+    case Qt::Key_Tab:
+        if (mods != Qt::NoModifier)
+            return false;
+        return TypeBytes("\t"), true;
+    case Qt::Key_Backtab:
+        return false;
+    case Qt::Key_Insert:
+        if (mods != Qt::NoModifier)
+            return false;
+        overwrite_ = !overwrite_;
+        RestartBlink();
+        return true;
+    default:
+        break;
+    }
+    const QString typed = event->text();
+    // Control and Alt chords are commands, not text; AltGr gives text on some layouts.
+    const bool chord = (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier);
+    if (typed.isEmpty() || chord || typed.at(0).category() == QChar::Other_Control)
+        return false;
+    TypeBytes(BytesOf(typed));
+    return true;
+}
+
+// --- input methods --------------------------------------------------------------------------
+
+void EditorView::inputMethodEvent(QInputMethodEvent* event)
+{
+    RunHandler([&] {
+        if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
+            if (event->replacementLength() > 0) {
+                const Position from = document_.Snap(caret_ + event->replacementStart());
+                anchor_ = from;
+                caret_ = document_.Snap(from + event->replacementLength());
+            }
+            TypeBytes(BytesOf(event->commitString()));
+        }
+    });
+    preedit_ = event->preeditString();
+    viewport()->update();
+    event->accept();
+}
+
+QVariant EditorView::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    // The text near the caret within its line, never the whole paragraph.
+    const Position line = document_.LineOf(caret_);
+    const Position from = std::max(document_.LineStart(line), caret_ - kSurroundingBytes);
+    const Position to = std::min(document_.LineEnd(line), caret_ + kSurroundingBytes);
+    switch (query) {
+    case Qt::ImEnabled:
+        return true;
+    case Qt::ImCursorRectangle:
+        return CaretRect().toAlignedRect().translated(viewport()->pos());
+    case Qt::ImFont:
+        return font();
+    case Qt::ImCursorPosition:
+        return int(caret_ - from);
+    case Qt::ImAnchorPosition:
+        return int(std::clamp(anchor_, from, to) - from);
+    case Qt::ImSurroundingText:
+        return codec::ToText(document_.Range(from, to));
+    case Qt::ImTextBeforeCursor:
+        return codec::ToText(document_.Range(from, caret_));
+    case Qt::ImTextAfterCursor:
+        return codec::ToText(document_.Range(caret_, to));
+    case Qt::ImCurrentSelection:
+        return codec::ToText(
+            document_.Range(SelectionStart(), std::min(SelectionEnd(), SelectionStart() + kSurroundingBytes)));
+    case Qt::ImAbsolutePosition:
+        return qlonglong(caret_);
+    case Qt::ImHints:
+        return int(Qt::ImhMultiLine);
+    default:
+        return QAbstractScrollArea::inputMethodQuery(query);
+    }
+}
+
+// --- mouse ----------------------------------------------------------------------------------
+
+void EditorView::mousePressEvent(QMouseEvent* event)
+{
+    if (!Silent())
+        RunHandler(edit_.OnMouseDown, &edit_);
+    const Position pos = PositionAt(event->position());
+    if (event->button() == Qt::MiddleButton) {
+        QClipboard* clipboard = QGuiApplication::clipboard();
+        const QMimeData* mime = clipboard->supportsSelection() ? clipboard->mimeData(QClipboard::Selection) : nullptr;
+        if (mime && mime->hasText()) {
+            const std::string bytes = BytesOfMime(mime);
+            RunHandler([&] {
+                Select(pos, pos);
+                ReplaceSelection(bytes);
+            });
+        }
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    lastMouse_ = event->position().toPoint();
+    pressPoint_ = lastMouse_;
+    if (event->modifiers() & Qt::ShiftModifier) {
+        press_ = Press::Selecting;
+        MoveCaret(pos, true);
+    } else if (anchor_ != caret_ && pos >= SelectionStart() && pos < SelectionEnd()) {
+        press_ = Press::MaybeDrag;
+    } else {
+        press_ = Press::Selecting;
+        MoveCaret(pos, false);
+    }
+}
+
+EditorView::Word EditorView::WordAt(Position pos) const
+{
+    const Position line = document_.LineOf(pos);
+    const Position lineStart = document_.LineStart(line);
+    const Position lineEnd = document_.LineEnd(line);
+    if (pos == lineEnd && pos > lineStart)
+        --pos;
+    Word word{pos, pos};
+    if (pos < lineEnd) {
+        const ByteClass run = ClassOf(static_cast<unsigned char>(document_.At(pos)));
+        while (word.start > lineStart && ClassOf(static_cast<unsigned char>(document_.At(word.start - 1))) == run)
+            --word.start;
+        while (word.end < lineEnd && ClassOf(static_cast<unsigned char>(document_.At(word.end))) == run)
+            ++word.end;
+    }
+    return word;
+}
+
+void EditorView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return mousePressEvent(event);
+    pressedWord_ = WordAt(PositionAt(event->position()));
+    press_ = Press::Words;
+    goalX_ = -1;
+    Select(pressedWord_.start, pressedWord_.end);
+    EnsureCaretVisible();
+}
+
+void EditorView::mouseMoveEvent(QMouseEvent* event)
+{
+    lastMouse_ = event->position().toPoint();
+    if (press_ == Press::MaybeDrag) {
+        if ((lastMouse_ - pressPoint_).manhattanLength() < QApplication::startDragDistance())
+            return;
+        press_ = Press::None;
+        const Position from = SelectionStart();
+        const Position to = SelectionEnd();
+        auto* drag = new QDrag(this);
+        drag->setMimeData(new ByteTextMime([bytes = SelectedBytes()] { return bytes; }));
+        draggingOut_ = true;
+        const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
+        // A move onto this editor was made by the drop; a move elsewhere takes the text away.
+        if (draggingOut_ && done == Qt::MoveAction)
+            RunHandler([&] {
+                Select(from, to);
+                ReplaceSelection({});
+            });
+        draggingOut_ = false;
+        return;
+    }
+    if (press_ != Press::Selecting && press_ != Press::Words)
+        return;
+    if (viewport()->rect().contains(lastMouse_))
+        autoScroll_.stop();
+    else if (!autoScroll_.isActive())
+        autoScroll_.start(kAutoScrollMs, this);
+    const Position pos = PositionAt(event->position());
+    if (press_ == Press::Words) {
+        // Whole words on from the word first clicked.
+        const Word word = WordAt(pos);
+        if (word.start < pressedWord_.start)
+            Select(pressedWord_.end, word.start);
+        else
+            Select(pressedWord_.start, std::max(pressedWord_.end, word.end));
+        EnsureCaretVisible();
+    } else {
+        MoveCaret(pos, true);
+    }
+}
+
+void EditorView::mouseReleaseEvent(QMouseEvent* event)
+{
+    autoScroll_.stop();
+    if (press_ == Press::MaybeDrag && event->button() == Qt::LeftButton)
+        MoveCaret(PositionAt(event->position()), false);
+    press_ = Press::None;
+}
+
+void EditorView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    RestartBlink();
+    if (!Silent() && event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+        RunHandler(edit_.OnEnter, &edit_);
+}
+
+void EditorView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    blink_.stop();
+    autoScroll_.stop();
+    viewport()->update();
+}
+
+void EditorView::changeEvent(QEvent* event)
+{
+    QAbstractScrollArea::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        SetupFont();
+        if (wrap_)
+            Rewrap();
+        UpdateScrollBars();
+        viewport()->update();
+    }
+}
+
+void EditorView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (TPopupMenu* popup = edit_.Form()->PopupMenu)
+        popup->Popup(event->globalPos().x(), event->globalPos().y());
+}
+
+// --- drag and drop --------------------------------------------------------------------------
+
+void EditorView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (event->mimeData()->hasUrls() || event->mimeData()->hasText())
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void EditorView::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (event->mimeData()->hasUrls()) {
+        event->acceptProposedAction();
+        return;
+    }
+    if (!event->mimeData()->hasText())
+        return event->ignore();
+    dropCaret_ = PositionAt(event->position());
+    viewport()->update();
+    event->acceptProposedAction();
+}
+
+void EditorView::dragLeaveEvent(QDragLeaveEvent*)
+{
+    dropCaret_ = -1;
+    viewport()->update();
+}
+
+void EditorView::dropEvent(QDropEvent* event)
+{
+    dropCaret_ = -1;
+    viewport()->update();
+    const QMimeData* mime = event->mimeData();
+    if (mime->hasUrls()) {
+        event->acceptProposedAction();
+        // Files dropped on a document open in windows of their own, as on the frame.
+        if (TFormHost* frame = FrameHostOf(this))
+            frame->DeliverDrop(DroppedItems(mime));
+        return;
+    }
+    if (!mime->hasText())
+        return event->ignore();
+    Position at = PositionAt(event->position());
+    const std::string bytes = BytesOfMime(mime);
+    const bool move = event->source() == this && event->dropAction() == Qt::MoveAction;
+    if (move && at >= SelectionStart() && at <= SelectionEnd()) {
+        // Onto itself: nothing moves.
+        draggingOut_ = false;
+        event->setDropAction(Qt::CopyAction);
+        event->accept();
+        return;
+    }
+    RunHandler([&] {
+        history_.BeginGroup();
+        struct EndGroup {
+            text::UndoHistory& history;
+            ~EndGroup() { history.EndGroup(); }
+        } group{history_};
+        if (move) {
+            const Position from = SelectionStart();
+            const Position to = SelectionEnd();
+            document_.Erase(from, to);
+            if (at > to)
+                at -= to - from;
+            draggingOut_ = false;
+        }
+        Select(at, at);
+        const Position end = document_.Insert(at, bytes);
+        Select(at, end);
+        EnsureCaretVisible();
+    });
+    event->acceptProposedAction();
+    setFocus(Qt::MouseFocusReason);
+}

@@ -1,0 +1,182 @@
+#pragma once
+// The editor control: a view of a TextDocument that paints only the screen lines and columns
+// in sight, in a fixed-pitch font, and turns keys, the mouse, the clipboard and drag and drop
+// into edits of the document. Internal to the platform layer.
+#include "platform/RichEdit.h"
+#include "text/LineColumns.h"
+#include "text/LineTags.h"
+#include "text/TextDocument.h"
+#include "text/UndoHistory.h"
+#include "text/WrapIndex.h"
+
+#include <QAbstractScrollArea>
+#include <QBasicTimer>
+#include <QRawFont>
+#include <memory>
+#include <string>
+#include <string_view>
+
+class QMimeData;
+
+class EditorView : public QAbstractScrollArea, private text::TextObserver {
+    Q_OBJECT
+
+public:
+    using Position = text::Position;
+
+    explicit EditorView(TRichEdit& edit);
+    ~EditorView() override;
+
+    text::TextDocument& Document() { return document_; }
+    const text::TextDocument& Document() const { return document_; }
+    text::UndoHistory& History() { return history_; }
+    // Stops reporting events: the program side is going away.
+    void Detach() { detached_ = true; }
+
+    text::Selection Selection() const { return {anchor_, caret_}; }
+    Position SelectionStart() const { return std::min(anchor_, caret_); }
+    Position SelectionEnd() const { return std::max(anchor_, caret_); }
+    // Both snapped to the text; reports the change to the form.
+    void Select(Position anchor, Position caret);
+    std::string SelectedBytes() const;
+    // The selection's text becomes bytes, as one undo step; the caret ends after it.
+    void ReplaceSelection(std::string_view bytes);
+    void Undo();
+
+    void Cut();
+    void Copy();
+    void Paste();
+
+    void SetWrapping(bool wrap);
+    bool Wrapping() const { return wrap_ != nullptr; }
+    // The width wrapped at, in columns (0 while not wrapping), and the columns each byte takes.
+    int WrapColumns() const { return wrap_ ? wrap_->Width() : 0; }
+    const text::ColumnMetrics& Metrics() const { return columns_.Metrics(); }
+    // The margin before the text, in pixels (the first-line indent).
+    void SetIndent(qreal pixels);
+    qreal Indent() const { return indent_; }
+    // Alignment of the paragraphs the selection touches; shown only while wrapping.
+    void SetAlignment(TAlignment alignment);
+    TAlignment AlignmentAt(Position pos) const;
+
+    // Screen lines: logical lines, or while wrapping the lines the wrap index counts.
+    Position ScreenLineCount() const;
+    Position ScreenLineOf(Position pos) const;
+    Position ScreenLineStart(Position screenLine) const;
+    Position ScreenLineEnd(Position screenLine) const;
+
+    void EnsureCaretVisible();
+    // The character cell at pos, in viewport coordinates; the position under a viewport point.
+    QRectF CharacterRect(Position pos) const;
+    Position PositionAt(QPointF point) const;
+
+protected:
+    bool event(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void TextChanged(const text::TextChange& change) override;
+    void TextLoaded() override;
+
+    // Key handling, in the order keyPressEvent tries them.
+    bool MoveByKey(QKeyEvent* event);
+    bool EditByKey(QKeyEvent* event);
+    void MoveCaret(Position to, bool extend, bool keepGoal = false);
+    Position LeftOf(Position pos) const;
+    Position RightOf(Position pos) const;
+    Position WordLeftOf(Position pos) const;
+    Position WordRightOf(Position pos) const;
+    // The run of one kind of byte (a word, blanks, signs) at pos, within its line.
+    struct Word {
+        Position start = 0;
+        Position end = 0;
+    };
+    Word WordAt(Position pos) const;
+    Position LineHome(Position pos) const;
+    Position LineEndOf(Position pos) const;
+    Position VerticalMove(Position pos, Position screenLines);
+    void DeleteBy(Position (EditorView::*step)(Position) const);
+    void TypeBytes(const std::string& bytes);
+    void InsertMime(const QMimeData* mime, Position at);
+
+    // Geometry of the fixed-pitch layout.
+    void SetupFont();
+    int TextColumns(int viewportWidth) const;
+    // Counts the screen lines anew at the viewport's width; makes the wrap index if need be.
+    void Rewrap();
+    Position VisibleLines() const;
+    Position FirstVisibleLine() const;
+    qreal LineY(Position screenLine) const;
+    qreal AlignmentOffset(Position screenLine) const;
+    qreal XOf(Position pos, Position screenLine) const;
+    Position ColumnIn(Position screenLine, Position pos) const;
+    Position PositionAtColumn(Position screenLine, Position column) const;
+    QRectF CaretRect() const;
+    void UpdateScrollBars();
+    void RestartBlink();
+    void PaintLine(QPainter& painter, Position screenLine, qreal y);
+    void SetPrimarySelection();
+    void ReportSelection();
+    void NotifyAccessibility(const text::TextChange& change);
+    bool Silent() const;
+    int ShortCutOf(QKeyEvent* event) const;
+
+    TRichEdit& edit_;
+    text::TextDocument document_;
+    text::UndoHistory history_{document_};
+    text::LineColumns columns_{document_};
+    text::LineTags alignments_{document_};
+    std::unique_ptr<text::WrapIndex> wrap_;
+    int wrappedAtWidth_ = 0;
+
+    Position anchor_ = 0;
+    Position caret_ = 0;
+    Position reportedAnchor_ = 0;
+    Position reportedCaret_ = 0;
+    // The column Up and Down keep to, in pixels from the text's left edge.
+    qreal goalX_ = -1;
+    bool overwrite_ = false;
+    bool detached_ = false;
+
+    qreal indent_ = 0;
+    qreal charWidth_ = 8;
+    qreal lineHeight_ = 16;
+    qreal ascent_ = 12;
+    QRawFont rawFont_;
+    quint32 glyphs_[256] = {};
+    // The widest line seen, in columns: the horizontal scroll range while not wrapping.
+    Position widestColumns_ = 0;
+
+    QBasicTimer blink_;
+    bool caretShown_ = true;
+    QString preedit_;
+
+    // Mouse: a press inside the selection may start a drag; a drag to select scrolls at the edges.
+    enum class Press { None, Selecting, Words, MaybeDrag };
+    Press press_ = Press::None;
+    QPoint pressPoint_;
+    Word pressedWord_;
+    QBasicTimer autoScroll_;
+    QPoint lastMouse_;
+    Position dropCaret_ = -1;
+    bool draggingOut_ = false;
+};

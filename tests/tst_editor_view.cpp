@@ -1,0 +1,337 @@
+// Keys typed into a document window's editor, and the text and selection they leave: the moves,
+// edits and selections a Linux edit control makes, on text whose line breaks are CR LF.
+#include "forms/MDIEdit.h"
+#include "forms/MDIFrame.h"
+#include "testsupport/Program.h"
+#include "testsupport/ScriptedModal.h"
+#include "testsupport/Widgets.h"
+
+#include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QMainWindow>
+#include <QScrollBar>
+#include <QTest>
+
+namespace {
+
+struct Chord {
+    Qt::Key key;
+    Qt::KeyboardModifiers mods;
+};
+
+// "S-" Shift, "C-" Control, "CS-" both; then a key name.
+Chord ChordOf(const QString& token)
+{
+    static const std::pair<const char*, Qt::Key> kKeys[] = {
+        {"Left", Qt::Key_Left},    {"Right", Qt::Key_Right}, {"Up", Qt::Key_Up},       {"Down", Qt::Key_Down},
+        {"Home", Qt::Key_Home},    {"End", Qt::Key_End},     {"PgUp", Qt::Key_PageUp}, {"PgDn", Qt::Key_PageDown},
+        {"BS", Qt::Key_Backspace}, {"Del", Qt::Key_Delete},  {"Ret", Qt::Key_Return},  {"Tab", Qt::Key_Tab},
+        {"Ins", Qt::Key_Insert},   {"Z", Qt::Key_Z},         {"V", Qt::Key_V},         {"X", Qt::Key_X},
+    };
+    Qt::KeyboardModifiers mods;
+    QString name = token;
+    const qsizetype dash = token.indexOf('-');
+    if (dash > 0) {
+        const QString prefix = token.left(dash);
+        if (prefix.contains('S'))
+            mods |= Qt::ShiftModifier;
+        if (prefix.contains('C'))
+            mods |= Qt::ControlModifier;
+        name = token.mid(dash + 1);
+    }
+    for (const auto& [keyName, key] : kKeys)
+        if (name == QLatin1String(keyName))
+            return {key, mods};
+    qFatal("no key named %s", qPrintable(name));
+}
+
+} // namespace
+
+class TestEditorView : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ScriptedModal> modal;
+
+private slots:
+    void init()
+    {
+        modal = std::make_unique<ScriptedModal>();
+        QGuiApplication::clipboard()->clear();
+        StartProgram();
+        frmMain->Show();
+        widgets::FrameWindowOf(*frmMain)->resize(800, 600);
+        QApplication::setActiveWindow(widgets::FrameWindowOf(*frmMain));
+    }
+
+    void cleanup()
+    {
+        EndProgram();
+        modal.reset();
+    }
+
+    void keys_data()
+    {
+        // before: the text, '|' where the caret stands and '[' where the selection's anchor is;
+        // keys: key names, 'text' typed, paste=text pasted with Ctrl+V.
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("selStart");
+        QTest::addColumn<int>("selLength");
+
+        QTest::newRow("Left") << "ab|c"
+                              << "Left" << QByteArray("abc") << 1 << 0;
+        QTest::newRow("Left over a line break") << "ab\n|cd"
+                                                << "Left" << QByteArray("ab\r\ncd") << 2 << 0;
+        QTest::newRow("Right over a line break") << "ab|\ncd"
+                                                 << "Right" << QByteArray("ab\r\ncd") << 4 << 0;
+        QTest::newRow("Left at the start stays") << "|ab"
+                                                 << "Left" << QByteArray("ab") << 0 << 0;
+        QTest::newRow("Right at the end stays") << "ab|"
+                                                << "Right" << QByteArray("ab") << 2 << 0;
+        QTest::newRow("Left ends a selection at its start") << "a[bc|d"
+                                                            << "Left" << QByteArray("abcd") << 1 << 0;
+        QTest::newRow("Right ends a selection at its end") << "a|bc[d"
+                                                           << "Right" << QByteArray("abcd") << 3 << 0;
+        QTest::newRow("Backspace takes the whole line break") << "ab\n|cd"
+                                                              << "BS" << QByteArray("abcd") << 2 << 0;
+        QTest::newRow("Delete takes the whole line break") << "ab|\ncd"
+                                                           << "Del" << QByteArray("abcd") << 2 << 0;
+        QTest::newRow("Delete at the end does nothing") << "ab|"
+                                                        << "Del" << QByteArray("ab") << 2 << 0;
+        QTest::newRow("Backspace takes the selection") << "a[bc|d"
+                                                       << "BS" << QByteArray("ad") << 1 << 0;
+        QTest::newRow("Enter is CR LF") << "ab|"
+                                        << "Ret 'x'" << QByteArray("ab\r\nx") << 5 << 0;
+        QTest::newRow("Shift+Enter is CR LF too") << "ab|"
+                                                  << "S-Ret" << QByteArray("ab\r\n") << 4 << 0;
+        QTest::newRow("Tab") << "a|b"
+                             << "Tab" << QByteArray("a\tb") << 2 << 0;
+        QTest::newRow("typing replaces the selection") << "a[bc|d"
+                                                       << "'X'" << QByteArray("aXd") << 2 << 0;
+        QTest::newRow("Insert: overwrite up to the line's end") << "a|b\ncd"
+                                                                << "Ins 'XYZ'" << QByteArray("aXYZ\r\ncd") << 4 << 0;
+        QTest::newRow("Insert twice: inserting again") << "a|b"
+                                                       << "Ins Ins 'X'" << QByteArray("aXb") << 2 << 0;
+        QTest::newRow("Home and End") << "ab|cd"
+                                      << "End" << QByteArray("abcd") << 4 << 0;
+        QTest::newRow("Shift+Home selects to the line's start") << "x\nab|cd"
+                                                                << "S-Home" << QByteArray("x\r\nabcd") << 3 << 2;
+        QTest::newRow("Ctrl+Home") << "abc\nd|"
+                                   << "C-Home" << QByteArray("abc\r\nd") << 0 << 0;
+        QTest::newRow("Ctrl+Shift+End") << "a|bc\nd"
+                                        << "CS-End" << QByteArray("abc\r\nd") << 1 << 5;
+        QTest::newRow("Ctrl+Left by words") << "one two|"
+                                            << "C-Left" << QByteArray("one two") << 4 << 0;
+        QTest::newRow("Ctrl+Left twice") << "one two|"
+                                         << "C-Left C-Left" << QByteArray("one two") << 0 << 0;
+        QTest::newRow("Ctrl+Right stops at signs") << "|one, two"
+                                                   << "C-Right C-Right" << QByteArray("one, two") << 5 << 0;
+        QTest::newRow("Ctrl+Right over a line break") << "ab|\ncd"
+                                                      << "C-Right" << QByteArray("ab\r\ncd") << 4 << 0;
+        QTest::newRow("Ctrl+Shift+Left selects a word") << "one two|"
+                                                        << "CS-Left" << QByteArray("one two") << 4 << 3;
+        QTest::newRow("Ctrl+Backspace takes a word") << "one two|"
+                                                     << "C-BS" << QByteArray("one ") << 4 << 0;
+        QTest::newRow("Shift+Right twice") << "|abc"
+                                           << "S-Right S-Right" << QByteArray("abc") << 0 << 2;
+        QTest::newRow("Shift+Right then Shift+Left") << "|abc"
+                                                     << "S-Right S-Right S-Left" << QByteArray("abc") << 0 << 1;
+        QTest::newRow("Down keeps the column") << "a|bc\nxyz"
+                                               << "Down" << QByteArray("abc\r\nxyz") << 6 << 0;
+        QTest::newRow("Down past a short line keeps the column")
+            << "abcd|ef\nx\nabcdef"
+            << "Down Down" << QByteArray("abcdef\r\nx\r\nabcdef") << 15 << 0;
+        QTest::newRow("Down on the last line goes to its end") << "a\nb|cd"
+                                                               << "Down" << QByteArray("a\r\nbcd") << 6 << 0;
+        QTest::newRow("Up on the first line goes to its start") << "ab|c\nd"
+                                                                << "Up" << QByteArray("abc\r\nd") << 0 << 0;
+        QTest::newRow("Shift+Down selects a line") << "|ab\ncd"
+                                                   << "S-Down" << QByteArray("ab\r\ncd") << 0 << 4;
+        QTest::newRow("Page Down near the end reaches the last line") << "|a\nb\nc"
+                                                                      << "PgDn" << QByteArray("a\r\nb\r\nc") << 6 << 0;
+        QTest::newRow("Page Up near the start reaches the first line") << "a\nb\nc|"
+                                                                       << "PgUp" << QByteArray("a\r\nb\r\nc") << 1 << 0;
+        QTest::newRow("Shift+Page Down") << "|a\nb\nc"
+                                         << "S-PgDn" << QByteArray("a\r\nb\r\nc") << 0 << 6;
+        QTest::newRow("typing is undone as one step") << "x|"
+                                                      << "'abc' C-Z" << QByteArray("x") << 1 << 0;
+        QTest::newRow("a backspace ends the typing run") << "x|"
+                                                         << "'ab' BS 'c' C-Z" << QByteArray("xa") << 2 << 0;
+        QTest::newRow("undo restores the selection") << "a[bc|d"
+                                                     << "'X' C-Z" << QByteArray("abcd") << 1 << 2;
+        QTest::newRow("paste turns LF into CR LF") << "a|"
+                                                   << "paste=b\nc" << QByteArray("ab\r\nc") << 5 << 0;
+        QTest::newRow("a pasted character beyond 16 bits is one '?'")
+            << "a|" << QString::fromUtf8("paste=\xF0\x9F\x98\x80!") << QByteArray("a?!") << 3 << 0;
+        QTest::newRow("a pasted character without a byte is '?'")
+            << "|" << QString::fromUtf8("paste=\xC4\x81\xE2\x82\xAC") << QByteArray("?\x80") << 2 << 0;
+        QTest::newRow("cut and paste back") << "a[bc|d"
+                                            << "C-X End C-V" << QByteArray("adbc") << 4 << 0;
+    }
+
+    void keys()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, keys);
+        QFETCH(QByteArray, text);
+        QFETCH(int, selStart);
+        QFETCH(int, selLength);
+
+        frmMain->MenuNewClick(nullptr);
+        auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+        QWidget* editor = widgets::EditorOf(*w->Editor);
+        // Positions in the text as loaded: each line break is CR LF.
+        QString crLf = before;
+        crLf.replace("\n", "\r\n");
+        int caret = int(crLf.indexOf('|'));
+        int anchor = int(crLf.indexOf('['));
+        if (anchor < 0)
+            anchor = caret;
+        else if (anchor < caret)
+            --caret;
+        else
+            --anchor;
+        crLf.remove('|').remove('[');
+        widgets::SetText(*w->Editor, crLf.toStdString());
+        widgets::Select(*w->Editor, anchor, caret);
+
+        for (const QString& token : keys.split(' ', Qt::SkipEmptyParts)) {
+            if (token.startsWith('\'')) {
+                QTest::keyClicks(editor, token.mid(1, token.size() - 2));
+            } else if (token.startsWith("paste=")) {
+                QGuiApplication::clipboard()->setText(keys.mid(keys.indexOf("paste=") + 6));
+                QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+                break;
+            } else {
+                const Chord chord = ChordOf(token);
+                QTest::keyClick(editor, chord.key, chord.mods);
+            }
+        }
+        QCOMPARE(QByteArray::fromStdString(w->Editor->GetTextBuf()), text);
+        QCOMPARE(w->Editor->SelStart(), selStart);
+        QCOMPARE(w->Editor->SelLength(), selLength);
+        QCOMPARE(modal->Texts(), std::vector<std::string>{});
+    }
+
+    void mouse_data()
+    {
+        // Offsets into "one two three\nfour": a click at each, as a user makes them.
+        QTest::addColumn<QString>("events"); // click N, shift N, double N, drag N-M, words N-M
+        QTest::addColumn<int>("selStart");
+        QTest::addColumn<int>("selLength");
+        QTest::newRow("a click places the caret") << "click 5" << 5 << 0;
+        QTest::newRow("a click on the next line") << "click 16" << 16 << 0;
+        QTest::newRow("Shift+click selects from the caret") << "click 1 shift 9" << 1 << 8;
+        QTest::newRow("Shift+click before the caret") << "click 9 shift 4" << 4 << 5;
+        QTest::newRow("a double click selects a word") << "double 5" << 4 << 3;
+        QTest::newRow("a drag selects") << "drag 2-10" << 2 << 8;
+        QTest::newRow("a double click held and dragged takes whole words") << "words 5-9" << 4 << 9;
+        QTest::newRow("and dragged back") << "words 9-1" << 0 << 13;
+        QTest::newRow("a drag over the line break") << "drag 10-16" << 10 << 6;
+        QTest::newRow("a click in the selection places the caret") << "drag 2-10 click 6" << 6 << 0;
+    }
+
+    void mouse()
+    {
+        QFETCH(QString, events);
+        QFETCH(int, selStart);
+        QFETCH(int, selLength);
+        frmMain->MenuNewClick(nullptr);
+        auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+        widgets::SetText(*w->Editor, "one two three\r\nfour");
+        QWidget* surface = widgets::EditorSurfaceOf(*w->Editor);
+        QAccessibleTextInterface* text =
+            QAccessible::queryAccessibleInterface(widgets::EditorOf(*w->Editor))->textInterface();
+        // The left edge of a character cell, as the screen shows it; offsets count a line
+        // break as one.
+        const auto at = [&](int position) {
+            const int offset = position > 13 ? position - 1 : position;
+            const QRect cell = text->characterRect(offset);
+            return surface->mapFromGlobal(QPoint(cell.left() + 1, cell.center().y()));
+        };
+        const QStringList e = events.split(' ');
+        for (qsizetype i = 0; i + 1 < e.size(); i += 2) {
+            const QString& what = e[i];
+            if (what == "click") {
+                QTest::mouseClick(surface, Qt::LeftButton, {}, at(e[i + 1].toInt()));
+            } else if (what == "shift") {
+                QTest::mouseClick(surface, Qt::LeftButton, Qt::ShiftModifier, at(e[i + 1].toInt()));
+            } else if (what == "double") {
+                QTest::mouseDClick(surface, Qt::LeftButton, {}, at(e[i + 1].toInt()));
+            } else {
+                // drag: pressed at the first, released at the second; words: the second press
+                // of a double click held down.
+                const QStringList ends = e[i + 1].split('-');
+                const QPoint from = at(ends[0].toInt()), to = at(ends[1].toInt());
+                QTest::mousePress(surface, Qt::LeftButton, {}, from);
+                if (what == "words") {
+                    QTest::mouseRelease(surface, Qt::LeftButton, {}, from);
+                    QMouseEvent twice(QEvent::MouseButtonDblClick, from, surface->mapToGlobal(from), Qt::LeftButton,
+                                      Qt::LeftButton, {});
+                    QApplication::sendEvent(surface, &twice);
+                }
+                QMouseEvent move(QEvent::MouseMove, to, surface->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+                QApplication::sendEvent(surface, &move);
+                QTest::mouseRelease(surface, Qt::LeftButton, {}, to);
+            }
+        }
+        QCOMPARE(w->Editor->SelStart(), selStart);
+        QCOMPARE(w->Editor->SelLength(), selLength);
+    }
+
+    void scrollBarsOnlyWhileNeeded_data()
+    {
+        QTest::addColumn<int>("lineLength");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<bool>("horizontal");
+        QTest::addColumn<bool>("vertical");
+        QTest::newRow("a short text") << 10 << 3 << false << false << false;
+        QTest::newRow("a long line") << 500 << 3 << false << true << false;
+        QTest::newRow("many lines") << 10 << 500 << false << false << true;
+        QTest::newRow("both") << 500 << 500 << false << true << true;
+        QTest::newRow("wrapped, a long line takes lines, not width") << 5000 << 1 << true << false << true;
+        QTest::newRow("wrapped, a short text") << 10 << 3 << true << false << false;
+    }
+
+    void scrollBarsOnlyWhileNeeded()
+    {
+        QFETCH(int, lineLength);
+        QFETCH(int, lines);
+        QFETCH(bool, wrap);
+        QFETCH(bool, horizontal);
+        QFETCH(bool, vertical);
+        frmMain->MenuNewClick(nullptr);
+        auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+        widgets::WindowOf(*w)->resize(500, 400);
+        if (wrap)
+            w->MenuWordWrapClick(nullptr);
+        std::string text;
+        for (int i = 0; i < lines; ++i)
+            text += std::string(size_t(lineLength), 'x') + "\r\n";
+        widgets::SetText(*w->Editor, text);
+        QCoreApplication::processEvents();
+        auto* area = qobject_cast<QAbstractScrollArea*>(widgets::EditorOf(*w->Editor));
+        QVERIFY(area);
+        QCOMPARE(area->horizontalScrollBar()->isVisible(), horizontal);
+        QCOMPARE(area->verticalScrollBar()->isVisible(), vertical);
+    }
+
+    // Expected: the selection is left as it was, as the keys the menu owns are the menu's.
+    void menuKeysNeverReachTheEditor()
+    {
+        frmMain->MenuNewClick(nullptr);
+        auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+        widgets::SetText(*w->Editor, "abc");
+        QTest::keyClick(widgets::EditorOf(*w->Editor), Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(w->Editor->SelLength(), 3);
+        QTest::keyClick(widgets::EditorOf(*w->Editor), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QString("abc"));
+    }
+};
+
+QTEST_MAIN(TestEditorView)
+#include "tst_editor_view.moc"
