@@ -189,6 +189,8 @@ void EditorView::TextChanged(const text::TextChange& change)
     };
     follow(anchor_);
     follow(caret_);
+    if (!detached_)
+        edit_.TextChanged(int(change.position), int(change.removedLength), change.inserted);
     const Position first = document_.LineOf(change.position);
     const Position last = document_.LineOf(change.position + change.insertedLength);
     for (Position line = first; line <= last; ++line)
