@@ -220,7 +220,8 @@ private slots:
     void mouse_data()
     {
         // Offsets into "one two three\nfour": a click at each, as a user makes them.
-        QTest::addColumn<QString>("events"); // click N, shift N, double N, drag N-M, words N-M
+        QTest::addColumn<QString>(
+            "events"); // click N, shift N, double N, triple N, late N (a click long after a double click), drag N-M, words N-M
         QTest::addColumn<int>("selStart");
         QTest::addColumn<int>("selLength");
         QTest::newRow("a click places the caret") << "click 5" << 5 << 0;
@@ -228,6 +229,8 @@ private slots:
         QTest::newRow("Shift+click selects from the caret") << "click 1 shift 9" << 1 << 8;
         QTest::newRow("Shift+click before the caret") << "click 9 shift 4" << 4 << 5;
         QTest::newRow("a double click selects a word") << "double 5" << 4 << 3;
+        QTest::newRow("a third click selects the line and its break") << "triple 5" << 0 << 15;
+        QTest::newRow("a click long after a double click places the caret") << "double 5 late 5" << 5 << 0;
         QTest::newRow("a drag selects") << "drag 2-10" << 2 << 8;
         QTest::newRow("a double click held and dragged takes whole words") << "words 5-9" << 4 << 9;
         QTest::newRow("and dragged back") << "words 9-1" << 0 << 13;
@@ -262,6 +265,24 @@ private slots:
                 QTest::mouseClick(surface, Qt::LeftButton, Qt::ShiftModifier, at(e[i + 1].toInt()));
             } else if (what == "double") {
                 QTest::mouseDClick(surface, Qt::LeftButton, {}, at(e[i + 1].toInt()));
+            } else if (what == "triple" || what == "late") {
+                // Clicks with the times a window system gives them: the third soon after the
+                // second, or long after.
+                const QPoint p = at(e[i + 1].toInt());
+                const quint64 third = what == "triple" ? 10 : 10 + 2 * quint64(QApplication::doubleClickInterval());
+                const std::pair<QEvent::Type, quint64> clicks[] = {
+                    {QEvent::MouseButtonPress, 1},           {QEvent::MouseButtonRelease, 2},
+                    {QEvent::MouseButtonPress, 3},           {QEvent::MouseButtonDblClick, 3},
+                    {QEvent::MouseButtonRelease, 4},         {QEvent::MouseButtonPress, third},
+                    {QEvent::MouseButtonRelease, third + 1},
+                };
+                for (const auto& [type, time] : clicks) {
+                    const bool down = type != QEvent::MouseButtonRelease;
+                    QMouseEvent click(type, p, surface->mapToGlobal(p), Qt::LeftButton,
+                                      down ? Qt::LeftButton : Qt::NoButton, {});
+                    click.setTimestamp(time);
+                    QApplication::sendEvent(surface, &click);
+                }
             } else {
                 // drag: pressed at the first, released at the second; words: the second press
                 // of a double click held down.

@@ -995,8 +995,16 @@ void EditorView::mousePressEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return;
     lastMouse_ = event->position().toPoint();
+    const bool thirdClick = event->timestamp() - doubleClickTime_ < quint64(QApplication::doubleClickInterval()) &&
+                            (lastMouse_ - pressPoint_).manhattanLength() < QApplication::startDragDistance();
     pressPoint_ = lastMouse_;
-    if (event->modifiers() & Qt::ShiftModifier) {
+    if (thirdClick) {
+        // The whole line, with its line break.
+        press_ = Press::None;
+        const Position line = document_.LineOf(pos);
+        Select(document_.LineStart(line),
+               line + 1 < document_.LineCount() ? document_.LineStart(line + 1) : document_.Length());
+    } else if (event->modifiers() & Qt::ShiftModifier) {
         press_ = Press::Selecting;
         MoveCaret(pos, true);
     } else if (anchor_ != caret_ && pos >= SelectionStart() && pos < SelectionEnd()) {
@@ -1029,6 +1037,7 @@ void EditorView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return mousePressEvent(event);
+    doubleClickTime_ = event->timestamp();
     pressedWord_ = WordAt(PositionAt(event->position()));
     press_ = Press::Words;
     goalX_ = -1;

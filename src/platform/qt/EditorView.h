@@ -177,6 +177,8 @@ private:
     Press press_ = Press::None;
     QPoint pressPoint_;
     Word pressedWord_;
+    // When the last double click was: a third click soon after it selects the line.
+    quint64 doubleClickTime_ = 0;
     QBasicTimer autoScroll_;
     QPoint lastMouse_;
     Position dropCaret_ = -1;
