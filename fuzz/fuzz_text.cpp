@@ -103,7 +103,7 @@ void CheckWrap(const text::TextDocument& doc, const text::WrapIndex& wrap, const
     const std::string text = doc.Text();
     const std::vector<Position> starts = reference::AllScreenLineStarts(text, wrap.Width(), wrap.Metrics());
     CHECK(wrap.ScreenLineCount() == Position(starts.size()));
-    const bool everywhere = Position(starts.size()) <= kCheckEverywhere;
+    const bool everywhere = Position(text.size()) <= kCheckEverywhere;
     for (Position s = 0; s < Position(starts.size()); s += everywhere ? 1 : Position(starts.size()) / 12 + 1) {
         CHECK(wrap.ScreenLineStart(s) == starts[size_t(s)]);
         const Position line = doc.LineOf(starts[size_t(s)]);
@@ -124,7 +124,7 @@ void CheckWrap(const text::TextDocument& doc, const text::WrapIndex& wrap, const
 void CheckColumns(const text::TextDocument& doc, const text::LineColumns& columns, const std::vector<Position>& places)
 {
     // The model walks each line from its start: in a long text a few places are enough.
-    const size_t every = doc.Length() <= kCheckEverywhere ? 1 : 6;
+    const size_t every = doc.Length() <= kCheckEverywhere ? 1 : 4;
     for (size_t i = 0; i < places.size(); i += every) {
         const Position pos = places[i];
         const Position line = doc.LineOf(pos);

@@ -189,6 +189,8 @@ void EditorView::TextChanged(const text::TextChange& change)
     };
     follow(anchor_);
     follow(caret_);
+    if (!detached_)
+        edit_.TextChanged(int(change.position), int(change.removedLength), change.inserted);
     const Position first = document_.LineOf(change.position);
     const Position last = document_.LineOf(change.position + change.insertedLength);
     for (Position line = first; line <= last; ++line)
@@ -291,7 +293,7 @@ void EditorView::SetWrapping(bool wrap)
     if (wrap) {
         // The view hears of each edit after the wrap index, so that it reads the new counts.
         document_.RemoveObserver(this);
-        wrap_ = std::make_unique<text::WrapIndex>(document_, TextColumns(), columns_.Metrics());
+        Rewrap();
         document_.AddObserver(this);
     } else {
         wrap_.reset();
@@ -306,7 +308,7 @@ void EditorView::SetIndent(qreal pixels)
 {
     indent_ = pixels;
     if (wrap_)
-        wrap_->SetWidth(TextColumns());
+        Rewrap();
     UpdateScrollBars();
     viewport()->update();
 }
@@ -323,9 +325,26 @@ TAlignment EditorView::AlignmentAt(Position pos) const
     return static_cast<TAlignment>(alignments_.At(document_.LineOf(pos)));
 }
 
-int EditorView::TextColumns() const
+int EditorView::TextColumns(int viewportWidth) const
 {
-    return std::max(1, int(std::floor((viewport()->width() - 2 * indent_) / charWidth_)));
+    return std::max(1, int(std::floor((viewportWidth - 2 * indent_) / charWidth_)));
+}
+
+void EditorView::Rewrap()
+{
+    // A vertical scroll bar that the count brings narrows the viewport, and everything would be
+    // counted again: the count is made for the narrower width at once, and made again for the
+    // full one only when the bar stays away (for a text that short, in no time).
+    const bool barMayCome = verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && !verticalScrollBar()->isVisible();
+    const int width = viewport()->width();
+    const int columns = TextColumns(barMayCome ? width - verticalScrollBar()->sizeHint().width() : width);
+    if (!wrap_)
+        wrap_ = std::make_unique<text::WrapIndex>(document_, columns, columns_.Metrics());
+    else if (wrap_->Width() != columns)
+        wrap_->SetWidth(columns);
+    if (barMayCome && wrap_->ScreenLineCount() <= VisibleLines())
+        wrap_->SetWidth(TextColumns(width));
+    wrappedAtWidth_ = width;
 }
 
 EditorView::Position EditorView::ScreenLineCount() const
@@ -493,9 +512,9 @@ void EditorView::EnsureCaretVisible()
 void EditorView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    if (wrap_ && wrap_->Width() != TextColumns()) {
+    if (wrap_ && wrappedAtWidth_ != viewport()->width()) {
         const Position top = ScreenLineStart(FirstVisibleLine());
-        wrap_->SetWidth(TextColumns());
+        Rewrap();
         UpdateScrollBars();
         verticalScrollBar()->setValue(int(ScreenLineOf(top)));
     } else {
@@ -546,7 +565,7 @@ void EditorView::PaintLine(QPainter& painter, Position screenLine, qreal y)
     std::string scratch;
     const std::string_view bytes = document_.Read(from, std::min(end, from + inSight), scratch);
 
-    const bool showSelection = hasFocus() && anchor_ != caret_;
+    const bool showSelection = selectionShown_ && anchor_ != caret_;
     const Position selFrom = SelectionStart();
     const Position selTo = SelectionEnd();
     const QPalette& colours = palette();
@@ -929,7 +948,7 @@ QVariant EditorView::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImEnabled:
         return true;
     case Qt::ImCursorRectangle:
-        return CaretRect().toAlignedRect();
+        return CaretRect().toAlignedRect().translated(viewport()->pos());
     case Qt::ImFont:
         return font();
     case Qt::ImCursorPosition:
@@ -988,29 +1007,32 @@ void EditorView::mousePressEvent(QMouseEvent* event)
     }
 }
 
-void EditorView::mouseDoubleClickEvent(QMouseEvent* event)
+EditorView::Word EditorView::WordAt(Position pos) const
 {
-    if (event->button() != Qt::LeftButton)
-        return mousePressEvent(event);
-    Position pos = PositionAt(event->position());
     const Position line = document_.LineOf(pos);
     const Position lineStart = document_.LineStart(line);
     const Position lineEnd = document_.LineEnd(line);
     if (pos == lineEnd && pos > lineStart)
         --pos;
-    Position start = pos, end = pos;
+    Word word{pos, pos};
     if (pos < lineEnd) {
         const ByteClass run = ClassOf(static_cast<unsigned char>(document_.At(pos)));
-        while (start > lineStart && ClassOf(static_cast<unsigned char>(document_.At(start - 1))) == run)
-            --start;
-        while (end < lineEnd && ClassOf(static_cast<unsigned char>(document_.At(end))) == run)
-            ++end;
+        while (word.start > lineStart && ClassOf(static_cast<unsigned char>(document_.At(word.start - 1))) == run)
+            --word.start;
+        while (word.end < lineEnd && ClassOf(static_cast<unsigned char>(document_.At(word.end))) == run)
+            ++word.end;
     }
-    wordAnchorStart_ = start;
-    wordAnchorEnd_ = end;
+    return word;
+}
+
+void EditorView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton)
+        return mousePressEvent(event);
+    pressedWord_ = WordAt(PositionAt(event->position()));
     press_ = Press::Words;
     goalX_ = -1;
-    Select(start, end);
+    Select(pressedWord_.start, pressedWord_.end);
     EnsureCaretVisible();
 }
 
@@ -1045,10 +1067,11 @@ void EditorView::mouseMoveEvent(QMouseEvent* event)
     const Position pos = PositionAt(event->position());
     if (press_ == Press::Words) {
         // Whole words on from the word first clicked.
-        if (pos < wordAnchorStart_)
-            Select(wordAnchorEnd_, WordLeftOf(RightOf(pos)));
+        const Word word = WordAt(pos);
+        if (word.start < pressedWord_.start)
+            Select(pressedWord_.end, word.start);
         else
-            Select(wordAnchorStart_, std::max(wordAnchorEnd_, pos));
+            Select(pressedWord_.start, std::max(pressedWord_.end, word.end));
         EnsureCaretVisible();
     } else {
         MoveCaret(pos, true);
@@ -1066,6 +1089,7 @@ void EditorView::mouseReleaseEvent(QMouseEvent* event)
 void EditorView::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
+    selectionShown_ = true;
     RestartBlink();
     if (!Silent() && event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
         RunHandler(edit_.OnEnter, &edit_);
@@ -1074,6 +1098,8 @@ void EditorView::focusInEvent(QFocusEvent* event)
 void EditorView::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
+    // The selection stays in sight under the pop-up menu that acts on it.
+    selectionShown_ = event->reason() == Qt::PopupFocusReason;
     blink_.stop();
     autoScroll_.stop();
     viewport()->update();
@@ -1085,7 +1111,7 @@ void EditorView::changeEvent(QEvent* event)
     if (event->type() == QEvent::FontChange) {
         SetupFont();
         if (wrap_)
-            wrap_->SetWidth(TextColumns());
+            Rewrap();
         UpdateScrollBars();
         viewport()->update();
     }
