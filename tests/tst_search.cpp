@@ -50,9 +50,8 @@ class TestSearch : public QObject {
     }
     static void Setup(TFindDialog* d, const QString& pattern, bool matchCase)
     {
-        d->Execute();
+        OpenSearch(*d, "", matchCase ? frMatchCase : 0);
         Type(d->Name.c_str(), "FindWhat", pattern);
-        d->SetOptions(frDown | (matchCase ? frMatchCase : 0));
     }
 
 private slots:

@@ -194,9 +194,7 @@ class TestSearchModel : public QObject {
 
     static void Setup(TFindDialog* d, const DialogSettings& s)
     {
-        d->Execute();
-        d->SetFindText(Bytes(s.find));
-        d->SetOptions(frDown | (s.matchCase ? frMatchCase : 0) | (s.wholeWord ? frWholeWord : 0));
+        OpenSearch(*d, Bytes(s.find), (s.matchCase ? frMatchCase : 0) | (s.wholeWord ? frWholeWord : 0));
     }
 
     static TfrmEdit* NewWindow()

@@ -26,17 +26,23 @@ public:
     void Took(std::chrono::steady_clock::duration time)
     {
         if (perCall_) {
-            bytes_ *= 64;
+            Grow(64);
         } else if (time < kStepTime / 2) {
-            bytes_ *= 2;
+            Grow(2);
         } else if (time > kStepTime * 2) {
             perCall_ = bytes_ == kPiece;
-            bytes_ = perCall_ ? bytes_ * 64 : bytes_ / 2;
+            if (perCall_)
+                Grow(64);
+            else
+                bytes_ /= 2;
         }
     }
 
 private:
     static constexpr auto kStepTime = std::chrono::milliseconds(10);
+    // More than any text holds: the editor counts positions in an int.
+    static constexpr size_t kMost = size_t(1) << 31;
+    void Grow(size_t times) { bytes_ = std::min(bytes_ * times, kMost); }
     size_t bytes_ = kPiece;
     bool perCall_ = false;
 };
