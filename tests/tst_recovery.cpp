@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
@@ -281,6 +282,29 @@ private slots:
         ::close(ready[0]);
         Start();
         QCOMPARE(modal_->Texts(), Strings{texts::RecoverQuestion(doc_.toStdString())});
+    }
+
+    // The program hears SIGTERM on a thread of its own; a process forked from it (a helper that
+    // does not exec) has no such thread and must still end on it.
+    void forkedProcessEndsOnSigterm()
+    {
+        Start({doc_.toStdString()});
+        int hold[2];
+        QVERIFY(::pipe(hold) == 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::close(hold[1]);
+            char byte;
+            (void)!::read(hold[0], &byte, 1);
+            ::_exit(0);
+        }
+        ::close(hold[0]);
+        QCOMPARE(::kill(child, SIGTERM), 0);
+        ::close(hold[1]);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM, "the child lived on after SIGTERM");
     }
 
     void twoWindowsOnOneFileEachRecoverTheirOwn()

@@ -157,4 +157,20 @@ for signal in TERM HUP; do
     e2e_wait_exit "File > Exit"
 done
 
+# --- d. Exit, No ----------------------------------------------------------------------------
+echo "== d. edits given up at Exit"
+cp "$docs/page.txt" loaded
+e2e_start_tarvik "$docs" page.txt
+maximize_document page
+e2e_type "$frame" "given up "
+{ printf 'given up '; cat loaded; } >expected
+wait_journal loaded expected
+e2e_keys "$frame" alt+f x
+e2e_wait_dialog '^Confirm'
+e2e_keys "$found" alt+n
+e2e_wait_exit "File > Exit, No"
+cmp -s "$docs/page.txt" loaded || e2e_fail "page.txt changed though No was answered"
+[ -z "$(ls "$journals"/*.journal 2>/dev/null)" ] || e2e_fail "a journal was left after Exit, No: $(ls "$journals")"
+e2e_ok "Exit answered No left no journal"
+
 echo "PASS: the work of a killed program came back byte for byte"

@@ -1,6 +1,7 @@
 #include "platform/JournalFormat.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace journal {
@@ -12,11 +13,13 @@ constexpr std::uint64_t kPrime1 = 0x9E3779B185EBCA87ULL;
 constexpr std::uint64_t kPrime2 = 0xC2B2AE3D27D4EB4FULL;
 constexpr std::uint64_t kPrime3 = 0x165667B19E3779F9ULL;
 
+// Little-endian, whatever the machine's order.
 std::uint64_t Load64(const char* at)
 {
-    std::uint64_t value = 0;
-    for (int i = 7; i >= 0; --i)
-        value = (value << 8) | static_cast<unsigned char>(at[i]);
+    std::uint64_t value;
+    std::memcpy(&value, at, sizeof value);
+    if constexpr (std::endian::native == std::endian::big)
+        value = __builtin_bswap64(value);
     return value;
 }
 

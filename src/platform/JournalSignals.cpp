@@ -11,10 +11,17 @@
 namespace {
 
 int signalPipe[2] = {-1, -1};
+pid_t listening = 0;
 
-// Only what is safe in a signal handler: the work is done by the thread below.
+// Only what is safe in a signal handler: the work is done by the thread below. A process forked
+// from this one has no such thread (and shares the pipe): it ends on the signal as it would have.
 void OnEndSignal(int number)
 {
+    if (::getpid() != listening) {
+        std::signal(number, SIG_DFL);
+        std::raise(number);
+        return;
+    }
     const unsigned char byte = static_cast<unsigned char>(number);
     [[maybe_unused]] const ssize_t n = ::write(signalPipe[1], &byte, 1);
 }
@@ -39,6 +46,7 @@ void FlushJournalsOnEndSignals()
 {
     if (::pipe2(signalPipe, O_CLOEXEC) != 0)
         return;
+    listening = ::getpid();
     std::thread(AwaitEndSignal).detach();
     struct sigaction action {};
     action.sa_handler = OnEndSignal;

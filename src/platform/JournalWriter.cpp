@@ -72,7 +72,13 @@ public:
         if (!thread_ || forkedAway_)
             return;
         {
+            // A program that ends as programs do, not killed, leaves no journal behind: its
+            // documents were saved or given up.
             std::lock_guard lock(mutex_);
+            for (const auto& channel : channels_) {
+                channel->discarded = true;
+                channel->pending.clear();
+            }
             stop_ = true;
         }
         wake_.notify_all();
