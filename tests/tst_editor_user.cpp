@@ -90,6 +90,21 @@ private slots:
         QTest::newRow("double-click then type replaces the word") << "alpha beta gamma"
                                                                   << "dclick@7 'X'"
                                                                   << "alpha X| gamma";
+        QTest::newRow("double-click past the line's end") << "alpha beta"
+                                                          << "dclick@9:5,0"
+                                                          << "alpha [beta]";
+        QTest::newRow("double-click on a sign") << "alpha, beta"
+                                                << "dclick@5"
+                                                << "alpha[,] beta";
+        QTest::newRow("double-click in a word with digits") << "ab12cd ef"
+                                                            << "dclick@3"
+                                                            << "[ab12cd] ef";
+        QTest::newRow("double-click an underscore word") << "a_b c"
+                                                         << "dclick@1"
+                                                         << "[a_b] c";
+        QTest::newRow("drag past the line's end") << "alpha\nbeta"
+                                                  << "drag@1-4:5,0"
+                                                  << "a[lpha]\nbeta";
         QTest::newRow("Shift+click extends from the caret") << "alpha beta gamma"
                                                             << "click@2 sclick@8"
                                                             << "al[pha be]ta gamma";
@@ -99,6 +114,9 @@ private slots:
         QTest::newRow("Shift+click after a Shift+Right") << "alpha beta"
                                                          << "click@1 Shift+Right sclick@6"
                                                          << "a[lpha ]beta";
+        QTest::newRow("click on a tab's left half stands before it") << "a\tb"
+                                                                     << "click@1:-0.1,0"
+                                                                     << "a|\tb";
         QTest::newRow("drag selects") << "alpha beta gamma"
                                       << "drag@1-8"
                                       << "a[lpha be]ta gamma";
@@ -182,13 +200,58 @@ private slots:
         QFETCH(QString, steps);
         QFETCH(QString, after);
 
+        TfrmEdit* w = Document(text);
+        Run(w, steps);
+        QCOMPARE(Marked(*w->Editor), after);
+        QCOMPARE(modal->Texts(), std::vector<std::string>{});
+    }
+
+    // Expected: after each script the caret's screen line is among the lines in view.
+    void caretInSight_data()
+    {
+        QTest::addColumn<QString>("steps");
+
+        QTest::newRow("Ctrl+End") << "Ctrl+End";
+        QTest::newRow("Ctrl+End, then Ctrl+Home") << "Ctrl+End Ctrl+Home";
+        QTest::newRow("wrapped, Ctrl+End") << "wrap Ctrl+End";
+        QTest::newRow("wrapped, Page Down twice") << "wrap PgDown PgDown";
+        QTest::newRow("wrapped, typing at the end") << "wrap Ctrl+End 'x' Return 'y'";
+        QTest::newRow("wrapped, Ctrl+End, Up") << "wrap Ctrl+End Up Up Up";
+    }
+
+    void caretInSight()
+    {
+        QFETCH(QString, steps);
+
+        QString text;
+        for (int i = 0; i < 200; ++i)
+            text += QString("line %1 ").arg(i) + QString(" word").repeated(25) + '\n';
+        TfrmEdit* w = Document(text);
+        Run(w, steps);
+        const int caretLine = w->Editor->LineFromChar(w->Editor->SelStart());
+        const widgets::ShownLines shown = widgets::ShownLinesOf(*w->Editor);
+        QVERIFY2(caretLine >= shown.first && caretLine < shown.first + shown.room,
+                 qPrintable(QString("caret on screen line %1, lines %2 to %3 in view")
+                                .arg(caretLine)
+                                .arg(shown.first)
+                                .arg(shown.first + shown.room - 1)));
+    }
+
+private:
+    TfrmEdit* Document(const QString& text)
+    {
         frmMain->MenuNewClick(nullptr);
         auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+        widgets::SetText(*w->Editor, text.toStdString());
+        widgets::EditorOf(*w->Editor)->setFocus();
+        return w;
+    }
+
+    // Runs the steps of a script on the document's editor.
+    void Run(TfrmEdit* w, const QString& steps)
+    {
         QWidget* editor = widgets::EditorOf(*w->Editor);
         QWidget* surface = widgets::EditorSurfaceOf(*w->Editor);
-        widgets::SetText(*w->Editor, text.toStdString());
-        editor->setFocus();
-
         for (const QString& step : steps.split(' ', Qt::SkipEmptyParts)) {
             const qsizetype at = step.indexOf('@');
             const QString kind = step.left(at);
@@ -220,8 +283,6 @@ private slots:
                 QTest::keyClick(editor, key.key(), key.keyboardModifiers());
             }
         }
-        QCOMPARE(Marked(*w->Editor), after);
-        QCOMPARE(modal->Texts(), std::vector<std::string>{});
     }
 };
 
