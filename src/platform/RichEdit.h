@@ -5,6 +5,11 @@
 #include "platform/FileIdentity.h"
 #include "platform/Handles.h"
 
+#include <memory>
+#include <string_view>
+
+class DocumentJournal;
+class LeftJournal;
 class TForm;
 class TRichEdit;
 
@@ -91,6 +96,14 @@ public:
     void BeginEditGroup();
     void EndEditGroup();
 
+    // Every change of the text is reported here by the view, in the program's bytes (a line
+    // break is CR LF): at position, removed bytes were taken out and inserted put in their place.
+    void TextChanged(int position, int removed, std::string_view inserted);
+    // Makes the edits of a journal left behind on the text that was loaded, which must be the
+    // one they were made on (EPlatformError otherwise, and nothing is changed); the text is
+    // then modified.
+    void Replay(const LeftJournal& left);
+
     void SetFocus();
     void Refresh();
     // The whole text as one print job; EPrinterError when printing fails.
@@ -110,4 +123,7 @@ private:
     TForm* form_;
     TEditorHandle* widget_;
     TScrollStyle scrollBars_ = ssBoth;
+    // Unsaved edits kept safe; told of each load and save.
+    friend class TRichEditLines;
+    std::unique_ptr<DocumentJournal> journal_;
 };

@@ -112,20 +112,6 @@ bool ReadAll(int fd, std::string& bytes, size_t sizeHint, size_t most = SIZE_MAX
     return true;
 }
 
-// Exactly size bytes from the start of the file; false when it ends sooner or cannot be read.
-bool ReadExactly(int fd, char* out, size_t size)
-{
-    for (size_t got = 0; got < size;) {
-        const ssize_t n = ::pread(fd, out + got, std::min<size_t>(size - got, 1u << 30), off_t(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        got += size_t(n);
-    }
-    return true;
-}
-
 // The editor counts positions in an int: it holds no more than this.
 constexpr size_t kMaxFileBytes = size_t(text::kMaxDocumentBytes);
 static_assert(kMaxFileBytes == 2146435071, "the message below names the limit");

@@ -189,6 +189,8 @@ void EditorView::TextChanged(const text::TextChange& change)
     };
     follow(anchor_);
     follow(caret_);
+    if (!detached_)
+        edit_.TextChanged(int(change.position), int(change.removedLength), change.inserted);
     const Position first = document_.LineOf(change.position);
     const Position last = document_.LineOf(change.position + change.insertedLength);
     for (Position line = first; line <= last; ++line)
@@ -563,7 +565,7 @@ void EditorView::PaintLine(QPainter& painter, Position screenLine, qreal y)
     std::string scratch;
     const std::string_view bytes = document_.Read(from, std::min(end, from + inSight), scratch);
 
-    const bool showSelection = hasFocus() && anchor_ != caret_;
+    const bool showSelection = selectionShown_ && anchor_ != caret_;
     const Position selFrom = SelectionStart();
     const Position selTo = SelectionEnd();
     const QPalette& colours = palette();
@@ -1087,6 +1089,7 @@ void EditorView::mouseReleaseEvent(QMouseEvent* event)
 void EditorView::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
+    selectionShown_ = true;
     RestartBlink();
     if (!Silent() && event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
         RunHandler(edit_.OnEnter, &edit_);
@@ -1095,6 +1098,8 @@ void EditorView::focusInEvent(QFocusEvent* event)
 void EditorView::focusOutEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusOutEvent(event);
+    // The selection stays in sight under the pop-up menu that acts on it.
+    selectionShown_ = event->reason() == Qt::PopupFocusReason;
     blink_.stop();
     autoScroll_.stop();
     viewport()->update();

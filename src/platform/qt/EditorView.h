@@ -166,6 +166,8 @@ private:
     // The widest line seen, in columns: the horizontal scroll range while not wrapping.
     Position widestColumns_ = 0;
 
+    // Shown while the editor has the focus, and while a pop-up menu has it from the editor.
+    bool selectionShown_ = false;
     QBasicTimer blink_;
     bool caretShown_ = true;
     QString preedit_;
