@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QKeyEvent>
 #include <QObject>
+#include <QTimer>
 #include <QWidget>
 
 #include <algorithm>
@@ -89,6 +90,7 @@ constexpr int kFloorRuns = 5;
 constexpr int kSaveRuns = 3;
 constexpr int kRepeats = 5;
 constexpr int kKeys = 5;
+const char* const kReplaceFinished = "Tarvik has finished Searching your document.";
 constexpr double kLoadRatio = 3;
 constexpr double kSaveRatio = 1.5;
 constexpr double kMemoryRatio = 1.6;
@@ -234,6 +236,7 @@ protected:
 };
 
 struct Session {
+    NoDialogs* dialogs = nullptr;
     std::string path;
     std::string dir;
     double megabytes = 0;
@@ -385,6 +388,49 @@ void BenchKey(Session& s)
 
 void BenchSessionMemory(Session& s) { s.EmitMemory("peak memory, whole session"); }
 
+// Replace All in the one long line, every "<" by "&lt;": how long, and the longest time input
+// waited meanwhile, seen by a timer that asks to run every millisecond.
+void BenchReplaceInLine(Session& s)
+{
+    if (!s.oneLine)
+        return;
+    TReplaceDialog* dialog = s.edit->ReplaceDialog;
+    dialog->Execute();
+    dialog->SetFindText("<");
+    dialog->SetReplaceText("&lt;");
+    dialog->SetOptions(frDown);
+    s.edit->Editor->SetSelStart(0);
+    s.Settle();
+    const int length = s.edit->Editor->GetTextLen();
+
+    double longest = 0;
+    Clock::time_point last = Clock::now();
+    QTimer input;
+    input.setInterval(1);
+    QObject::connect(&input, &QTimer::timeout, [&] {
+        const Clock::time_point now = Clock::now();
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+    });
+    s.dialogs->accept = kReplaceFinished;
+    s.dialogs->accepted = 0;
+    const auto start = Clock::now();
+    input.start();
+    last = Clock::now();
+    dialog->Press("ReplaceAll");
+    input.stop();
+    const double ms = MsSince(start);
+    s.dialogs->accept.clear();
+    Emit({"Replace All < by &lt; in the line", ms, "ms", "", Goal::None, 0});
+    Emit({"  the longest wait for input meanwhile", longest, "ms", "", Goal::MaxValue, kPauseMs});
+    const int grown = s.edit->Editor->GetTextLen() - length;
+    if (s.dialogs->accepted != 1 || grown <= 0 || grown % 3 != 0)
+        Note("Replace All in the line made it " + std::to_string(grown) + " characters longer and showed \"" +
+             kReplaceFinished + "\" " + std::to_string(s.dialogs->accepted) + " times");
+    dialog->CloseDialog();
+    s.Settle();
+}
+
 struct Section {
     const char* name;
     std::function<void(Session&)> run;
@@ -392,8 +438,13 @@ struct Section {
 
 // In the order they run; each section leaves the window as the next one expects it.
 const Section kSections[] = {
-    {"load", BenchLoad}, {"save", BenchSave}, {"caret", BenchCaret},
-    {"wrap", BenchWrap}, {"key", BenchKey},   {"memory", BenchSessionMemory},
+    {"load", BenchLoad},
+    {"save", BenchSave},
+    {"caret", BenchCaret},
+    {"wrap", BenchWrap},
+    {"key", BenchKey},
+    {"memory", BenchSessionMemory},
+    {"replace in a line", BenchReplaceInLine},
 };
 
 } // namespace
@@ -450,6 +501,7 @@ int RunSession(const std::string& path, const std::string& dir, double megabytes
     s.dir = dir;
     s.megabytes = megabytes;
     s.oneLine = oneLine;
+    s.dialogs = &noDialogs;
     frmMain->MenuNewClick(nullptr);
     s.edit = frmMain->ActiveDocument();
     if (!s.edit) {
@@ -484,7 +536,6 @@ namespace {
 constexpr int kToolRuns = 3;
 constexpr double kFindRatio = 1.5;
 constexpr double kReplaceRatio = 2;
-const char* const kReplaceFinished = "Tarvik has finished Searching your document.";
 
 struct ToolRun {
     double ms = 0;

@@ -1,5 +1,5 @@
-// FindFrom against the plain search it stands for, on texts, patterns and starts of any bytes,
-// and UpperCaseAZ against its own definition.
+// FindFrom against the plain search it stands for, on texts, patterns and starts of any bytes;
+// UpperCaseAZ and AsDocumentText against their own definitions.
 #include "modules/SearchText.h"
 
 #include <cstdint>
@@ -31,6 +31,22 @@ std::string NaiveUpper(std::string s)
         if (c >= 'a' && c <= 'z')
             c = char(c - ('a' - 'A'));
     return s;
+}
+
+// Every line break (CR LF, lone CR, lone LF) as CR LF.
+std::string NaiveCrLf(const std::string& s)
+{
+    std::string out;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\r' || s[i] == '\n') {
+            out += "\r\n";
+            if (s[i] == '\r' && i + 1 < s.size() && s[i + 1] == '\n')
+                ++i;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -67,5 +83,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         expected = NaiveFind(text, at + 1, pattern);
     }
     Check(expected == std::string::npos);
+
+    // A pattern as the document holds it: the longest start of its CR LF form that fits the
+    // limit without half a line break.
+    const size_t limit = start % 300;
+    const std::string asDocument = AsDocumentText(text, limit);
+    const std::string crLf = NaiveCrLf(text);
+    Check(asDocument.size() <= limit && crLf.compare(0, asDocument.size(), asDocument) == 0);
+    Check(asDocument.size() == crLf.size() || asDocument.size() + (crLf[asDocument.size()] == '\r' ? 2 : 1) > limit);
+    Check(NaiveCrLf(asDocument) == asDocument);
     return 0;
 }

@@ -1,9 +1,11 @@
 // The text engine against the plain models of tests/text/Reference.h: the input is a script of
-// edits, undos, selections, loads, searches and width changes, run on a TextDocument with its
-// UndoHistory, WrapIndex and LineColumns and on the models side by side; after every step the
-// two must agree on the text, the lines, undo, the screen lines and the columns.
+// edits, undos, selections, loads, searches, width changes and line values, run on a
+// TextDocument with its UndoHistory, WrapIndex, LineColumns and LineTags and on the models side
+// by side; after every step the two must agree on the text, the lines, undo, the screen lines,
+// the columns and every line's value.
 #include "Reference.h"
 #include "text/LineColumns.h"
+#include "text/LineTags.h"
 #include "text/TextDocument.h"
 #include "text/UndoHistory.h"
 #include "text/WrapIndex.h"
@@ -103,7 +105,7 @@ void CheckWrap(const text::TextDocument& doc, const text::WrapIndex& wrap, const
     const std::string text = doc.Text();
     const std::vector<Position> starts = reference::AllScreenLineStarts(text, wrap.Width(), wrap.Metrics());
     CHECK(wrap.ScreenLineCount() == Position(starts.size()));
-    const bool everywhere = Position(starts.size()) <= kCheckEverywhere;
+    const bool everywhere = Position(text.size()) <= kCheckEverywhere;
     for (Position s = 0; s < Position(starts.size()); s += everywhere ? 1 : Position(starts.size()) / 12 + 1) {
         CHECK(wrap.ScreenLineStart(s) == starts[size_t(s)]);
         const Position line = doc.LineOf(starts[size_t(s)]);
@@ -124,7 +126,7 @@ void CheckWrap(const text::TextDocument& doc, const text::WrapIndex& wrap, const
 void CheckColumns(const text::TextDocument& doc, const text::LineColumns& columns, const std::vector<Position>& places)
 {
     // The model walks each line from its start: in a long text a few places are enough.
-    const size_t every = doc.Length() <= kCheckEverywhere ? 1 : 6;
+    const size_t every = doc.Length() <= kCheckEverywhere ? 1 : 4;
     for (size_t i = 0; i < places.size(); i += every) {
         const Position pos = places[i];
         const Position line = doc.LineOf(pos);
@@ -163,6 +165,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     }
     text::WrapIndex wrap(doc, 1 + int(script.Byte() % 24), Metrics(script));
     text::LineColumns columns(doc, Metrics(script));
+    text::LineTags tags(doc);
+    reference::LineTags tagsModel(doc);
 
     for (int step = 0; step < 200 && !script.Done(); ++step) {
         const Position length = Position(model.Text().size());
@@ -222,6 +226,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
             const bool matchCase = script.Byte() % 2 == 0;
             CHECK(doc.Find(from, pattern, matchCase) == reference::Find(model.Text(), from, pattern, matchCase));
             continue;
+        } else if (op == 14 && script.Byte() % 2) {
+            // Some lines given a value, as alignment gives paragraphs theirs.
+            const Position first = Position(script.Byte() % unsigned(doc.LineCount()));
+            const Position last = std::min(doc.LineCount() - 1, first + Position(script.Byte() % 4));
+            const std::uint8_t value = std::uint8_t(script.Byte() % 3);
+            tags.Set(first, last, value);
+            tagsModel.Set(first, last, value);
         } else if (op == 14) {
             if (script.Byte() % 2)
                 wrap.SetWidth(int(script.Byte() % 40) - 2);
@@ -249,6 +260,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
         CHECK(history.CanUndo() == model.CanUndo());
         CheckWrap(doc, wrap, places);
         CheckColumns(doc, columns, places);
+        for (Position line = 0; line < doc.LineCount(); ++line)
+            CHECK(tags.At(line) == tagsModel.At(line));
     }
     return 0;
 }

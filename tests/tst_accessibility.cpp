@@ -84,6 +84,7 @@ private slots:
     void editorGivesItsText();
     void editorTextAtOffset_data();
     void editorTextAtOffset();
+    void editorReadsALongLineInPieces();
     void editorCaretSelectionAndExtents();
     void editorEditedThroughItsInterface();
     void editorSendsNoTextWhileNoReaderListens();
@@ -213,6 +214,25 @@ void TestAccessibility::editorTextAtOffset()
     QCOMPARE(got, text);
     QCOMPARE(from, start);
     QCOMPARE(to, end);
+}
+
+// Expected: a reader moving in a 10 MB line gets a piece of it at each move, not the line.
+void TestAccessibility::editorReadsALongLineInPieces()
+{
+    Active()->Editor->SetSelTextBuf(std::string(10000, 'a') + " b\r\nnext");
+    QAccessibleTextInterface* a = EditorAccessible()->textInterface();
+    int from = -1, to = -1;
+    QCOMPARE(a->textAtOffset(5000, QAccessible::LineBoundary, &from, &to).size(), 4096);
+    QCOMPARE(QPair(from, to), QPair(4096, 8192));
+    QCOMPARE(a->textAfterOffset(5000, QAccessible::LineBoundary, &from, &to), QString(10000 - 8192, 'a') + " b\n");
+    QCOMPARE(QPair(from, to), QPair(8192, 10003));
+    QCOMPARE(a->textBeforeOffset(5000, QAccessible::LineBoundary, &from, &to).size(), 4096);
+    QCOMPARE(QPair(from, to), QPair(0, 4096));
+    QCOMPARE(a->textAtOffset(5000, QAccessible::WordBoundary, &from, &to), QString(4096, 'a'));
+    QCOMPARE(QPair(from, to), QPair(4096, 8192));
+    QCOMPARE(a->textAtOffset(10003, QAccessible::LineBoundary, &from, &to), QString("next"));
+    QCOMPARE(a->textAtOffset(0, QAccessible::LineBoundary, &from, &to).size(), 4096);
+    QCOMPARE(QPair(from, to), QPair(0, 4096));
 }
 
 void TestAccessibility::editorCaretSelectionAndExtents()

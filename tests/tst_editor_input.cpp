@@ -56,17 +56,22 @@ private slots:
     void pageKeys_data()
     {
         QTest::addColumn<int>("lines");
-        QTest::addColumn<QString>("keys");  // E: Ctrl+End, H: Ctrl+Home, U: Up, D: Down, N: Page Down, P: Page Up
+        QTest::addColumn<QString>("keys"); // E: Ctrl+End, H: Ctrl+Home, U: Up, D: Down, N: Page Down, P: Page Up
+        // E: Ctrl+End, H: Ctrl+Home, U: Up, D: Down, N: Page Down, P: Page Up, S: Shift+Page Down
         QTest::addColumn<int>("caretLine"); // 0: a page below the first; -1: a page above the last
         QTest::addColumn<QString>("view");  // "end": the last line at the bottom; "start"; "page": a page down
+        QTest::addColumn<int>("selected");  // characters, line breaks counted as two
         // Expected: line 120 and the view as it was. Buggy: line 119, the view one line past the end.
-        QTest::newRow("two lines above the end") << 120 << "EUUN" << 120 << "end";
-        QTest::newRow("one line above the end") << 120 << "EUN" << 120 << "end";
-        QTest::newRow("at the end") << 120 << "EN" << 120 << "end";
-        QTest::newRow("from the start") << 120 << "HN" << 0 << "page";
-        QTest::newRow("two lines below the start") << 120 << "HDDP" << 1 << "start";
-        QTest::newRow("a page up from the end") << 120 << "ENP" << -1 << "page before end";
-        QTest::newRow("text shorter than a page") << 5 << "HN" << 5 << "start";
+        QTest::newRow("two lines above the end") << 120 << "EUUN" << 120 << "end" << 0;
+        QTest::newRow("one line above the end") << 120 << "EUN" << 120 << "end" << 0;
+        QTest::newRow("at the end") << 120 << "EN" << 120 << "end" << 0;
+        QTest::newRow("from the start") << 120 << "HN" << 0 << "page" << 0;
+        QTest::newRow("two lines below the start") << 120 << "HDDP" << 1 << "start" << 0;
+        QTest::newRow("a page up from the end") << 120 << "ENP" << -1 << "page before end" << 0;
+        QTest::newRow("text shorter than a page") << 5 << "HN" << 5 << "start" << 0;
+        // Selected from the end of line 118 to the end of line 120; the status bar names the line
+        // where the selection starts.
+        QTest::newRow("Shift+Page Down two lines above the end") << 120 << "EUUS" << 118 << "end" << 20;
     }
     void pageKeys()
     {
@@ -74,6 +79,7 @@ private slots:
         QFETCH(QString, keys);
         QFETCH(int, caretLine);
         QFETCH(QString, view);
+        QFETCH(int, selected);
         std::string text;
         for (int i = 1; i <= lines; ++i)
             text += "line " + std::to_string(i) + (i < lines ? "\r\n" : "");
@@ -90,6 +96,7 @@ private slots:
                     {'D', {Qt::Key_Down, {}}},
                     {'N', {Qt::Key_PageDown, {}}},
                     {'P', {Qt::Key_PageUp, {}}},
+                    {'S', {Qt::Key_PageDown, Qt::ShiftModifier}},
                 };
                 const auto& [key, mods] = named.at(k.toLatin1());
                 Key(key, mods);
@@ -109,14 +116,15 @@ private slots:
             };
             QVERIFY2(shown.first == firstShown.at(view),
                      (QByteArray::number(shown.first) + " the first line in view " + where).constData());
+            QCOMPARE(window->Editor->SelLength(), selected);
         }
     }
 
-    // Text another program put on the clipboard, pasted: each character the code page lacks is
-    // one '?', whether it takes one UTF-16 unit or two.
+    // Text another program put on the clipboard, pasted, or a character typed: each character
+    // the code page lacks is one '?', whether it takes one UTF-16 unit or two.
     void pasteFromAnotherProgram_data()
     {
-        QTest::addColumn<QString>("clipboard");
+        QTest::addColumn<QString>("clipboard"); // "typed:" first: the rest comes as one key's text
         QTest::addColumn<QByteArray>("text");
         // Expected: one '?'. Buggy: "a??b", a '?' for each half of the surrogate pair.
         QTest::newRow("beyond 16 bits") << QString::fromUtf8("a\xF0\x9F\x98\x80"
@@ -132,15 +140,20 @@ private slots:
                                           << QByteArray("a\x80\xE9"
                                                         "b");
         QTest::newRow("a lone half of a pair") << QString(QChar(0xD83D)) + "b" << QByteArray("?b");
+        QTest::newRow("typed beyond 16 bits") << QString::fromUtf8("typed:\xF0\x9F\x98\x80") << QByteArray("?");
     }
     void pasteFromAnotherProgram()
     {
         QFETCH(QString, clipboard);
         QFETCH(QByteArray, text);
-        auto* data = new QMimeData;
-        data->setText(clipboard);
-        QGuiApplication::clipboard()->setMimeData(data);
-        Key(Qt::Key_V, Qt::ControlModifier);
+        if (clipboard.startsWith("typed:")) {
+            QTest::sendKeyEvent(QTest::Click, Editor(), Qt::Key_unknown, clipboard.mid(6), Qt::NoModifier);
+        } else {
+            auto* data = new QMimeData;
+            data->setText(clipboard);
+            QGuiApplication::clipboard()->setMimeData(data);
+            Key(Qt::Key_V, Qt::ControlModifier);
+        }
         QCOMPARE(QByteArray::fromStdString(window->Editor->GetTextBuf()), text);
         QCOMPARE(CaretLine(), std::string("Line 1"));
         QGuiApplication::clipboard()->clear();

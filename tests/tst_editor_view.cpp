@@ -6,9 +6,13 @@
 #include "testsupport/ScriptedModal.h"
 #include "testsupport/Widgets.h"
 
+#include <QAbstractScrollArea>
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QMainWindow>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -211,6 +215,198 @@ private slots:
         QCOMPARE(w->Editor->SelStart(), selStart);
         QCOMPARE(w->Editor->SelLength(), selLength);
         QCOMPARE(modal->Texts(), std::vector<std::string>{});
+    }
+
+    void mouse_data()
+    {
+        // Offsets into "one two three\nfour": a click at each, as a user makes them.
+        QTest::addColumn<QString>(
+            "events"); // click N, shift N, double N, triple N, late N (a click long after a double click), drag N-M, words N-M
+        QTest::addColumn<int>("selStart");
+        QTest::addColumn<int>("selLength");
+        QTest::newRow("a click places the caret") << "click 5" << 5 << 0;
+        QTest::newRow("a click on the next line") << "click 16" << 16 << 0;
+        QTest::newRow("Shift+click selects from the caret") << "click 1 shift 9" << 1 << 8;
+        QTest::newRow("Shift+click before the caret") << "click 9 shift 4" << 4 << 5;
+        QTest::newRow("a double click selects a word") << "double 5" << 4 << 3;
+        QTest::newRow("a third click selects the line and its break") << "triple 5" << 0 << 15;
+        QTest::newRow("a click long after a double click places the caret") << "double 5 late 5" << 5 << 0;
+        QTest::newRow("a drag selects") << "drag 2-10" << 2 << 8;
+        QTest::newRow("a double click held and dragged takes whole words") << "words 5-9" << 4 << 9;
+        QTest::newRow("and dragged back") << "words 9-1" << 0 << 13;
+        QTest::newRow("a drag over the line break") << "drag 10-16" << 10 << 6;
+        QTest::newRow("a click in the selection places the caret") << "drag 2-10 click 6" << 6 << 0;
+    }
+
+    void mouse()
+    {
+        QFETCH(QString, events);
+        QFETCH(int, selStart);
+        QFETCH(int, selLength);
+        frmMain->MenuNewClick(nullptr);
+        auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+        widgets::SetText(*w->Editor, "one two three\r\nfour");
+        QWidget* surface = widgets::EditorSurfaceOf(*w->Editor);
+        QAccessibleTextInterface* text =
+            QAccessible::queryAccessibleInterface(widgets::EditorOf(*w->Editor))->textInterface();
+        // The left edge of a character cell, as the screen shows it; offsets count a line
+        // break as one.
+        const auto at = [&](int position) {
+            const int offset = position > 13 ? position - 1 : position;
+            const QRect cell = text->characterRect(offset);
+            return surface->mapFromGlobal(QPoint(cell.left() + 1, cell.center().y()));
+        };
+        const QStringList e = events.split(' ');
+        for (qsizetype i = 0; i + 1 < e.size(); i += 2) {
+            const QString& what = e[i];
+            if (what == "click") {
+                QTest::mouseClick(surface, Qt::LeftButton, {}, at(e[i + 1].toInt()));
+            } else if (what == "shift") {
+                QTest::mouseClick(surface, Qt::LeftButton, Qt::ShiftModifier, at(e[i + 1].toInt()));
+            } else if (what == "double") {
+                QTest::mouseDClick(surface, Qt::LeftButton, {}, at(e[i + 1].toInt()));
+            } else if (what == "triple" || what == "late") {
+                // Clicks with the times a window system gives them: the third soon after the
+                // second, or long after.
+                const QPoint p = at(e[i + 1].toInt());
+                const quint64 third = what == "triple" ? 10 : 10 + 2 * quint64(QApplication::doubleClickInterval());
+                const std::pair<QEvent::Type, quint64> clicks[] = {
+                    {QEvent::MouseButtonPress, 1},           {QEvent::MouseButtonRelease, 2},
+                    {QEvent::MouseButtonPress, 3},           {QEvent::MouseButtonDblClick, 3},
+                    {QEvent::MouseButtonRelease, 4},         {QEvent::MouseButtonPress, third},
+                    {QEvent::MouseButtonRelease, third + 1},
+                };
+                for (const auto& [type, time] : clicks) {
+                    const bool down = type != QEvent::MouseButtonRelease;
+                    QMouseEvent click(type, p, surface->mapToGlobal(p), Qt::LeftButton,
+                                      down ? Qt::LeftButton : Qt::NoButton, {});
+                    click.setTimestamp(time);
+                    QApplication::sendEvent(surface, &click);
+                }
+            } else {
+                // drag: pressed at the first, released at the second; words: the second press
+                // of a double click held down.
+                const QStringList ends = e[i + 1].split('-');
+                const QPoint from = at(ends[0].toInt()), to = at(ends[1].toInt());
+                QTest::mousePress(surface, Qt::LeftButton, {}, from);
+                if (what == "words") {
+                    QTest::mouseRelease(surface, Qt::LeftButton, {}, from);
+                    QMouseEvent twice(QEvent::MouseButtonDblClick, from, surface->mapToGlobal(from), Qt::LeftButton,
+                                      Qt::LeftButton, {});
+                    QApplication::sendEvent(surface, &twice);
+                }
+                QMouseEvent move(QEvent::MouseMove, to, surface->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+                QApplication::sendEvent(surface, &move);
+                QTest::mouseRelease(surface, Qt::LeftButton, {}, to);
+            }
+        }
+        QCOMPARE(w->Editor->SelStart(), selStart);
+        QCOMPARE(w->Editor->SelLength(), selLength);
+    }
+
+    // While wrapping, Home, End, Up and Down go by screen lines; End stops before the blank
+    // that ends a wrapped line, so that the caret stays on it.
+    void keysOnWrappedLines()
+    {
+        frmMain->MenuNewClick(nullptr);
+        auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+        widgets::WindowOf(*w)->resize(300, 300);
+        w->MenuWordWrapClick(nullptr);
+        std::string paragraph;
+        for (int i = 0; i < 40; ++i)
+            paragraph += "word" + std::to_string(i % 10) + " ";
+        widgets::SetText(*w->Editor, paragraph + "\r\nnext");
+        QCoreApplication::processEvents();
+        TRichEdit& edit = *w->Editor;
+        const int second = edit.LineIndex(1), third = edit.LineIndex(2);
+        QVERIFY2(second > 0 && third > second && edit.LineFromChar(int(paragraph.size())) > 2, "the paragraph wraps");
+        QCOMPARE(paragraph[size_t(second - 1)], ' ');
+        QWidget* editor = widgets::EditorOf(edit);
+        edit.SetSelStart(0);
+        QTest::keyClick(editor, Qt::Key_End);
+        QCOMPARE(edit.SelStart(), second - 1);
+        QCOMPARE(edit.LineFromChar(-1), 0);
+        QTest::keyClick(editor, Qt::Key_Home);
+        QCOMPARE(edit.SelStart(), 0);
+        QTest::keyClick(editor, Qt::Key_Right);
+        QTest::keyClick(editor, Qt::Key_Down);
+        QCOMPARE(edit.SelStart(), second + 1);
+        QTest::keyClick(editor, Qt::Key_Down, Qt::ShiftModifier);
+        QCOMPARE(edit.SelStart(), second + 1);
+        QCOMPARE(edit.SelLength(), third - second);
+        QTest::keyClick(editor, Qt::Key_Home);
+        QCOMPARE(edit.SelStart(), third);
+        QCOMPARE(edit.LineFromChar(-1), 2);
+    }
+
+    // Text from an input method (compose, dead keys, IBus): committed as the code page has it;
+    // the input method is told only a stretch of the line around the caret.
+    void inputMethod()
+    {
+        frmMain->MenuNewClick(nullptr);
+        auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+        QWidget* editor = widgets::EditorOf(*w->Editor);
+        QVERIFY(editor->testAttribute(Qt::WA_InputMethodEnabled));
+        widgets::SetText(*w->Editor, std::string(10000, 'x') + "ab");
+        w->Editor->SetSelStart(10001);
+        QInputMethodEvent preedit(QStringLiteral("e"), {});
+        QApplication::sendEvent(editor, &preedit);
+        QCOMPARE(w->Editor->GetTextLen(), 10002);
+        QInputMethodEvent commit;
+        commit.setCommitString(QString::fromUtf8("\xC3\xA9\xE2\x86\x92"));
+        QApplication::sendEvent(editor, &commit);
+        QCOMPARE(QByteArray::fromStdString(w->Editor->GetTextBuf().substr(9999)), QByteArray("xa\xE9?b"));
+        QCOMPARE(w->Editor->SelStart(), 10003);
+        // Replacing the character before the caret, as a compose sequence may.
+        QInputMethodEvent replace;
+        replace.setCommitString(QStringLiteral("E"), -1, 1);
+        QApplication::sendEvent(editor, &replace);
+        QCOMPARE(QByteArray::fromStdString(w->Editor->GetTextBuf().substr(9999)), QByteArray("xa\xE9"
+                                                                                             "Eb"));
+        const QString around = editor->inputMethodQuery(Qt::ImSurroundingText).toString();
+        const int caret = editor->inputMethodQuery(Qt::ImCursorPosition).toInt();
+        QVERIFY2(around.size() <= 600, qPrintable(QString::number(around.size())));
+        QCOMPARE(around.mid(caret - 3, 4), QString::fromUtf8("a\xC3\xA9"
+                                                             "Eb")
+                                               .left(4));
+    }
+
+    void scrollBarsOnlyWhileNeeded_data()
+    {
+        QTest::addColumn<int>("lineLength");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("wrap");
+        QTest::addColumn<bool>("horizontal");
+        QTest::addColumn<bool>("vertical");
+        QTest::newRow("a short text") << 10 << 3 << false << false << false;
+        QTest::newRow("a long line") << 500 << 3 << false << true << false;
+        QTest::newRow("many lines") << 10 << 500 << false << false << true;
+        QTest::newRow("both") << 500 << 500 << false << true << true;
+        QTest::newRow("wrapped, a long line takes lines, not width") << 5000 << 1 << true << false << true;
+        QTest::newRow("wrapped, a short text") << 10 << 3 << true << false << false;
+    }
+
+    void scrollBarsOnlyWhileNeeded()
+    {
+        QFETCH(int, lineLength);
+        QFETCH(int, lines);
+        QFETCH(bool, wrap);
+        QFETCH(bool, horizontal);
+        QFETCH(bool, vertical);
+        frmMain->MenuNewClick(nullptr);
+        auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+        widgets::WindowOf(*w)->resize(500, 400);
+        if (wrap)
+            w->MenuWordWrapClick(nullptr);
+        std::string text;
+        for (int i = 0; i < lines; ++i)
+            text += std::string(size_t(lineLength), 'x') + "\r\n";
+        widgets::SetText(*w->Editor, text);
+        QCoreApplication::processEvents();
+        auto* area = qobject_cast<QAbstractScrollArea*>(widgets::EditorOf(*w->Editor));
+        QVERIFY(area);
+        QCOMPARE(area->horizontalScrollBar()->isVisible(), horizontal);
+        QCOMPARE(area->verticalScrollBar()->isVisible(), vertical);
     }
 
     // Expected: the selection is left as it was, as the keys the menu owns are the menu's.

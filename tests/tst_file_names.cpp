@@ -70,7 +70,7 @@ class RealFileDialogs : public ScriptedModal {
 public:
     std::deque<QString> Typed;
     QStringList ShownNames;
-    QStringList ShownLabels;
+    QStringList ShownNotices;
 
     bool FileDialog(TFileDialogRequest& request) override
     {
@@ -85,7 +85,8 @@ public:
             auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
             QVERIFY(edit);
             ShownNames << edit->text();
-            ShownLabels << dialog->labelText(QFileDialog::FileName);
+            auto* notice = dialog->findChild<QLabel*>("UnlistedNotice");
+            ShownNotices << (notice && notice->isVisibleTo(dialog) ? notice->text() : QString());
             if (!typed.isEmpty()) {
                 // Typed where the user types: the dialog follows its name field only while it has the focus.
                 QApplication::setActiveWindow(dialog);
@@ -149,32 +150,34 @@ private slots:
         QTest::addColumn<QByteArray>("document");
         QTest::addColumn<QString>("typed");     // "": the proposed name kept
         QTest::addColumn<QString>("shownName"); // in the name field, relative to the folder shown
-        QTest::addColumn<QString>("shownLabel");
+        QTest::addColumn<QString>("shownNotice");
         QTest::addColumn<QByteArray>("written");      // "": nothing
         QTest::addColumn<QByteArrayList>("messages"); // the bytes of their texts, <T> for T
 
-        const QString label =
-            "File &name (%1 here not listed: their names cannot be shown; type " + kUnshown + " for what cannot):";
+        // The names T holds that the dialog cannot list, as they are shown.
+        const QString notice = "Not listed, as their names cannot be shown whole: caf" + kUnshown + ".txt, caf" +
+                               kUnshown + ".txt, d" + kUnshown + "j" + kUnshown + ", na\u00EFve" + kUnshown +
+                               ".txt. Type one as it stands here to choose it.";
         // Expected: the same file, after the question. Buggy: a new file caf\xEF\xBF\xBD.txt.
         QTest::newRow("proposed name kept")
             << QByteArray("/caf\xE9.txt") << ""
-            << "caf" + kUnshown + ".txt" << label.arg(4) << QByteArray("/caf\xE9.txt")
+            << "caf" + kUnshown + ".txt" << notice << QByteArray("/caf\xE9.txt")
             << QByteArrayList{QByteArray::fromStdString(texts::OverwriteQuestion("<T>")) + "/caf\xE9.txt"};
         QTest::newRow("a name of its own typed")
             << QByteArray("/caf\xE9.txt") << "new.txt"
-            << "caf" + kUnshown + ".txt" << label.arg(4) << QByteArray("/new.txt") << QByteArrayList{};
+            << "caf" + kUnshown + ".txt" << notice << QByteArray("/new.txt") << QByteArrayList{};
         // Shown alike, caf\xE9.txt and caf\xE8.txt cannot be told apart.
         QTest::newRow("a shown name of two files typed")
             << QByteArray("/plain.txt") << "caf" + kUnshown + ".txt"
-            << "plain.txt" << label.arg(4) << QByteArray()
+            << "plain.txt" << notice << QByteArray()
             << QByteArrayList{QByteArray::fromStdString(texts::CannotTellWhichFile("<T>/caf\xEF\xBF\xBD.txt"))};
         QTest::newRow("the shown name of one file typed")
             << QByteArray("/plain.txt") << "na\u00EFve" + kUnshown + ".txt"
-            << "plain.txt" << label.arg(4) << QByteArray("/na\xC3\xAFve\xFF.txt")
+            << "plain.txt" << notice << QByteArray("/na\xC3\xAFve\xFF.txt")
             << QByteArrayList{QByteArray::fromStdString(texts::OverwriteQuestion("<T>")) + "/na\xC3\xAFve\xFF.txt"};
         QTest::newRow("proposed name in a folder the dialog cannot show")
             << QByteArray("/d\xE9j\xE0/x.txt") << ""
-            << "d" + kUnshown + "j" + kUnshown + "/x.txt" << label.arg(4) << QByteArray("/d\xE9j\xE0/x.txt")
+            << "d" + kUnshown + "j" + kUnshown + "/x.txt" << notice << QByteArray("/d\xE9j\xE0/x.txt")
             << QByteArrayList{QByteArray::fromStdString(texts::OverwriteQuestion("<T>")) + "/d\xE9j\xE0/x.txt"};
     }
     void saveAs()
@@ -182,7 +185,7 @@ private slots:
         QFETCH(QByteArray, document);
         QFETCH(QString, typed);
         QFETCH(QString, shownName);
-        QFETCH(QString, shownLabel);
+        QFETCH(QString, shownNotice);
         QFETCH(QByteArray, written);
         QFETCH(QByteArrayList, messages);
 
@@ -197,7 +200,7 @@ private slots:
         window->MenuSaveAs->Click();
 
         QCOMPARE(modal->ShownNames, QStringList{shownName});
-        QCOMPARE(modal->ShownLabels, QStringList{shownLabel});
+        QCOMPARE(modal->ShownNotices, QStringList{shownNotice});
         QByteArrayList shown;
         for (const std::string& text : modal->Texts())
             shown << QByteArray::fromStdString(text).replace(root, "<T>");
@@ -237,8 +240,8 @@ private slots:
         frmMain->OpenFileDialog->FileName = T("/plain.txt").toStdString();
         modal->Typed.push_back(typed);
         frmMain->MenuOpenClick(nullptr);
-        QCOMPARE(modal->ShownLabels.size(), 1);
-        QVERIFY(modal->ShownLabels.front().startsWith("File &name (4 here not listed"));
+        QCOMPARE(modal->ShownNotices.size(), 1);
+        QVERIFY(modal->ShownNotices.front().startsWith("Not listed, as their names cannot be shown whole: caf"));
         if (opened.isEmpty()) {
             QCOMPARE(frmMain->MDIChildCount(), 0);
             QCOMPARE(modal->Messages.size(), size_t(1));

@@ -1,7 +1,6 @@
 // Files the editor cannot hold: 2 GiB or more (sparse, so they cost no disk), a file of /proc
 // that says its size is 0 and reads on almost without end, and a load that runs out of memory.
-// Each is refused in words, in the error box, and leaves an empty Untitled window. A file cut
-// short while it is read is refused too, never taken short.
+// Each is refused in words, in the error box, and leaves an empty Untitled window.
 #include "forms/MDIEdit.h"
 #include "forms/MDIFrame.h"
 #include "platform/Application.h"
@@ -151,6 +150,8 @@ private slots:
         QFETCH(QString, why);
         if (path.isEmpty())
             path = Sparse(size);
+        else if (!QFile::exists(path))
+            QSKIP("this system has no such file");
         QVERIFY(!path.isEmpty());
 
 #if defined(__SANITIZE_ADDRESS__)

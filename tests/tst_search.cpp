@@ -2,21 +2,27 @@
 #include "forms/MDIEdit.h"
 #include "forms/MDIFrame.h"
 #include "platform/Application.h"
-#include "platform/YieldClock.h"
+#include "testsupport/LongCommand.h"
 #include "testsupport/Program.h"
 #include "testsupport/ScriptedModal.h"
+#include "testsupport/Texts.h"
 #include "testsupport/Widgets.h"
 
+#include <QDialog>
+#include <QLineEdit>
+#include <QMainWindow>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+using namespace std::chrono_literals;
+
 namespace {
-// Enough matches that Replace All lets input through at least once: lines of a's.
-QString ManyMatches() { return QString(QString("a").repeated(79) + "\n").repeated(40'000); }
-// Editor text with its line breaks as LF.
-QString Plain(const std::string& bytes) { return QString::fromLatin1(bytes).replace("\r\n", "\n"); }
-const std::string kFinished = "Tarvik has finished searching your document.";
-const std::string kFinishedReplace = "Tarvik has finished Searching your document.";
+// Replace All reads, searches and writes this in several pieces, letting input through between.
+const std::string kManyMatches = LinesOfA(4'000);
 } // namespace
 
 class TestSearch : public QObject {
@@ -24,32 +30,31 @@ class TestSearch : public QObject {
 
     std::unique_ptr<ScriptedModal> modal;
 
-    TfrmEdit* Open(const QString& text)
+    TfrmEdit* Open(const std::string& text)
     {
         frmMain->MenuNewClick(nullptr);
         auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
-        widgets::SetText(*w->Editor, text.toLatin1().toStdString());
+        widgets::SetText(*w->Editor, text);
         w->Editor->SetSelStart(0);
         return w;
     }
+    // Types into a field of the window's one dialog of that name, as typing or pasting would.
+    static void Type(const char* dialog, const char* field, const QString& text)
+    {
+        widgets::FrameWindowOf(*frmMain)->findChild<QDialog*>(dialog)->findChild<QLineEdit*>(field)->setText(text);
+    }
+
     static std::string Selection(TfrmEdit* w)
     {
         return std::to_string(w->Editor->SelStart()) + "+" + std::to_string(w->Editor->SelLength());
     }
     static void Setup(TFindDialog* d, const QString& pattern, bool matchCase)
     {
-        d->Execute();
-        d->SetFindText(pattern.toStdString());
-        d->SetOptions(frDown | (matchCase ? frMatchCase : 0));
+        OpenSearch(*d, "", matchCase ? frMatchCase : 0);
+        Type(d->Name.c_str(), "FindWhat", pattern);
     }
 
 private slots:
-    // A second passes at every reading: Replace All lets input through at each of its checks.
-    static void YieldAtEveryCheck()
-    {
-        YieldClock::Set([t = YieldClock::time_point()]() mutable { return t += std::chrono::seconds(1); });
-    }
-
     void init()
     {
         modal = std::make_unique<ScriptedModal>();
@@ -58,131 +63,149 @@ private slots:
 
     void cleanup()
     {
-        YieldClock::Set({});
         EndProgram();
         modal.reset();
     }
 
+    void textRangeIsThatOfTheWholeText()
+    {
+        TfrmEdit* w = Open("ab\r\n\r\ncd\r\n");
+        const std::string whole = w->Editor->GetTextBuf();
+        QCOMPARE(whole, std::string("ab\r\n\r\ncd\r\n"));
+        for (int from = 0; from <= int(whole.size()); ++from)
+            for (int to = from; to <= int(whole.size()); ++to)
+                QCOMPARE(w->Editor->GetTextRange(from, to), whole.substr(size_t(from), size_t(to - from)));
+    }
+
     // Presses: F = Find Next (Find dialog), f = Find Next (Replace dialog), R = Replace,
     // A = Replace All. After each press the selection "start+length" or the messages shown.
+    // The patterns are typed into Find what; the texts are the document's bytes.
     void presses_data()
     {
-        QTest::addColumn<QString>("text");
+        QTest::addColumn<QByteArray>("text");
         QTest::addColumn<QString>("pattern");
         QTest::addColumn<QString>("replacement");
         QTest::addColumn<bool>("matchCase");
         QTest::addColumn<QString>("presses");
         QTest::addColumn<QString>("results");
-        QTest::addColumn<QString>("finalText");
-
-        QTest::newRow("[aa]aa a[aa]a aa[aa], then finished, then from the top") << "aaaa"
-                                                                                << "aa"
-                                                                                << "" << false << "FFFFF"
-                                                                                << "0+2 1+2 2+2 finished 0+2"
-                                                                                << "aaaa";
-        QTest::newRow("abc finds ABC Abc abc") << "ABC Abc abc"
-                                               << "abc"
-                                               << "" << false << "FFF"
-                                               << "0+3 4+3 8+3"
-                                               << "ABC Abc abc";
-        QTest::newRow("Match case: only abc") << "ABC Abc abc"
-                                              << "abc"
-                                              << "" << true << "FF"
-                                              << "8+3 finished"
-                                              << "ABC Abc abc";
-        QTest::newRow("only a-z fold: é does not find É")
-            << QString::fromUtf8("É") << QString::fromUtf8("é") << "" << false << "F"
-            << "finished" << QString::fromUtf8("É");
-        QTest::newRow("a match at the very end") << "xxab"
-                                                 << "ab"
-                                                 << "" << false << "F"
-                                                 << "2+2"
-                                                 << "xxab";
-        QTest::newRow("a match cut off by the end") << "xxa"
-                                                    << "ab"
-                                                    << "" << false << "F"
-                                                    << "finished"
-                                                    << "xxa";
-        QTest::newRow("whole word is not read: cat in concatenate") << "concatenate"
-                                                                    << "cat"
-                                                                    << "" << false << "F"
-                                                                    << "3+3"
-                                                                    << "concatenate";
-        QTest::newRow("line breaks count as CR LF") << "ab\ncd"
-                                                    << "cd"
-                                                    << "" << false << "F"
-                                                    << "4+2"
-                                                    << "ab\ncd";
-        QTest::newRow("empty document, Find dialog") << ""
-                                                     << "x"
-                                                     << "" << false << "F"
-                                                     << "finished"
-                                                     << "";
-        QTest::newRow("empty document, Replace dialog") << ""
-                                                        << "x"
-                                                        << "" << false << "f"
-                                                        << "notfound"
-                                                        << "";
-        QTest::newRow("Replace All a by aa in aaa") << "aaa"
-                                                    << "a"
-                                                    << "aa" << false << "A"
-                                                    << "Finished"
-                                                    << "aaaaaa";
-        QTest::newRow("Replace All a by nothing in banana") << "banana"
-                                                            << "a"
-                                                            << "" << false << "A"
-                                                            << "Finished"
-                                                            << "bnn";
-        QTest::newRow("Replace All aa by b in aaaa") << "aaaa"
-                                                     << "aa"
-                                                     << "b" << false << "A"
-                                                     << "Finished"
-                                                     << "bb";
-        QTest::newRow("Replace All without a match") << "abc"
-                                                     << "x"
-                                                     << "y" << false << "A"
-                                                     << "Finished"
-                                                     << "abc";
-        QTest::newRow("Replace All folds case") << "Cat cAT"
-                                                << "cat"
-                                                << "dog" << false << "A"
-                                                << "Finished"
-                                                << "dog dog";
-        QTest::newRow("Replace All across lines") << "a\nab\nb"
-                                                  << "b"
-                                                  << "xy" << false << "A"
-                                                  << "Finished"
-                                                  << "a\naxy\nxy";
-        QTest::newRow("Find Next, Replace, Replace, Replace on the last") << "cat cat cat"
-                                                                          << "cat"
-                                                                          << "dog" << false << "fRRR"
-                                                                          << "0+3 4+3 8+3 Finished 11+0"
-                                                                          << "dog dog dog";
-        QTest::newRow("Find Next twice, then Replace the second") << "cat cat cat"
-                                                                  << "cat"
-                                                                  << "dog" << false << "ffR"
-                                                                  << "0+3 4+3 8+3"
-                                                                  << "cat dog cat";
-        QTest::newRow("Replace without a match: two boxes") << "abc"
-                                                            << "x"
-                                                            << "y" << false << "R"
-                                                            << "notfound Finished"
-                                                            << "abc";
+        QTest::addColumn<QByteArray>("finalText");
+        QTest::newRow("[aa]aa a[aa]a aa[aa], then finished, then from the top")
+            << QByteArray("aaaa") << QString("aa") << QString("") << false << "FFFFF"
+            << "0+2 1+2 2+2 finished 0+2" << QByteArray("aaaa");
+        QTest::newRow("abc finds ABC Abc abc")
+            << QByteArray("ABC Abc abc") << QString("abc") << QString("") << false << "FFF"
+            << "0+3 4+3 8+3" << QByteArray("ABC Abc abc");
+        QTest::newRow("Match case: only abc")
+            << QByteArray("ABC Abc abc") << QString("abc") << QString("") << true << "FF"
+            << "8+3 finished" << QByteArray("ABC Abc abc");
+        QTest::newRow("only a-z fold: \u00e9 does not find \u00c9")
+            << QByteArray("\xC9") << QString(QString::fromUtf8("\u00e9")) << QString("") << false << "F"
+            << "finished" << QByteArray("\xC9");
+        QTest::newRow("a match at the very end") << QByteArray("xxab") << QString("ab") << QString("") << false << "F"
+                                                 << "2+2" << QByteArray("xxab");
+        QTest::newRow("a match cut off by the end") << QByteArray("xxa") << QString("ab") << QString("") << false << "F"
+                                                    << "finished" << QByteArray("xxa");
+        QTest::newRow("whole word is not read: cat in concatenate")
+            << QByteArray("concatenate") << QString("cat") << QString("") << false << "F"
+            << "3+3" << QByteArray("concatenate");
+        QTest::newRow("line breaks count as CR LF")
+            << QByteArray("ab\r\ncd") << QString("cd") << QString("") << false << "F"
+            << "4+2" << QByteArray("ab\r\ncd");
+        QTest::newRow("empty document, Find dialog") << QByteArray("") << QString("x") << QString("") << false << "F"
+                                                     << "finished" << QByteArray("");
+        QTest::newRow("empty document, Replace dialog") << QByteArray("") << QString("x") << QString("") << false << "f"
+                                                        << "notfound" << QByteArray("");
+        QTest::newRow("Replace All a by aa in aaa")
+            << QByteArray("aaa") << QString("a") << QString("aa") << false << "A"
+            << "Finished" << QByteArray("aaaaaa");
+        QTest::newRow("Replace All a by nothing in banana")
+            << QByteArray("banana") << QString("a") << QString("") << false << "A"
+            << "Finished" << QByteArray("bnn");
+        QTest::newRow("Replace All aa by b in aaaa")
+            << QByteArray("aaaa") << QString("aa") << QString("b") << false << "A"
+            << "Finished" << QByteArray("bb");
+        QTest::newRow("Replace All without a match")
+            << QByteArray("abc") << QString("x") << QString("y") << false << "A"
+            << "Finished" << QByteArray("abc");
+        QTest::newRow("Replace All folds case")
+            << QByteArray("Cat cAT") << QString("cat") << QString("dog") << false << "A"
+            << "Finished" << QByteArray("dog dog");
+        QTest::newRow("Replace All across lines")
+            << QByteArray("a\r\nab\r\nb") << QString("b") << QString("xy") << false << "A"
+            << "Finished" << QByteArray("a\r\naxy\r\nxy");
+        QTest::newRow("Find Next, Replace, Replace, Replace on the last")
+            << QByteArray("cat cat cat") << QString("cat") << QString("dog") << false << "fRRR"
+            << "0+3 4+3 8+3 Finished 11+0" << QByteArray("dog dog dog");
+        QTest::newRow("Find Next twice, then Replace the second")
+            << QByteArray("cat cat cat") << QString("cat") << QString("dog") << false << "ffR"
+            << "0+3 4+3 8+3" << QByteArray("cat dog cat");
+        QTest::newRow("Replace without a match: two boxes")
+            << QByteArray("abc") << QString("x") << QString("y") << false << "R"
+            << "notfound Finished" << QByteArray("abc");
+        QTest::newRow("\u2192 finds no ?, Find dialog")
+            << QByteArray("<% x = a ? b : c %>") << QString(QString::fromUtf8("\u2192")) << QString("") << false << "F"
+            << "finished" << QByteArray("<% x = a ? b : c %>");
+        QTest::newRow("\u2192 finds no ?, Replace dialog")
+            << QByteArray("<% x = a ? b : c %>") << QString(QString::fromUtf8("\u2192")) << QString("") << false << "f"
+            << "notfound" << QByteArray("<% x = a ? b : c %>");
+        QTest::newRow("Replace of \u2192 replaces no ?")
+            << QByteArray("Why?") << QString(QString::fromUtf8("\u2192")) << QString("X") << false << "R"
+            << "notfound Finished" << QByteArray("Why?");
+        QTest::newRow("Replace All of \u2192 replaces no ?")
+            << QByteArray("<a href=\"p.asp?id=1\">Why?</a>") << QString(QString::fromUtf8("\u2192")) << QString("X")
+            << false << "A"
+            << "Finished" << QByteArray("<a href=\"p.asp?id=1\">Why?</a>");
+        QTest::newRow("Replace All of a?\u2192 leaves a??")
+            << QByteArray("a??") << QString(QString::fromUtf8("a?\u2192")) << QString("X") << false << "A"
+            << "Finished" << QByteArray("a??");
+        QTest::newRow("LF finds the whole CR LF")
+            << QByteArray("line1\r\nline2\r\n") << QString("\n") << QString("") << false << "FFF"
+            << "5+2 12+2 finished" << QByteArray("line1\r\nline2\r\n");
+        QTest::newRow("CR finds the whole CR LF")
+            << QByteArray("line1\r\nline2\r\n") << QString("\r") << QString("") << false << "F"
+            << "5+2" << QByteArray("line1\r\nline2\r\n");
+        QTest::newRow("CR LF finds CR LF")
+            << QByteArray("line1\r\nline2\r\n") << QString("\r\n") << QString("") << false << "F"
+            << "5+2" << QByteArray("line1\r\nline2\r\n");
+        QTest::newRow("LF CR is two line breaks")
+            << QByteArray("a\r\nb\r\n\r\nc") << QString("\n\r") << QString("") << false << "F"
+            << "4+4" << QByteArray("a\r\nb\r\n\r\nc");
+        QTest::newRow("a line break within a pattern")
+            << QByteArray("ab\r\ncd") << QString("b\ncd") << QString("") << false << "F"
+            << "1+5" << QByteArray("ab\r\ncd");
+        QTest::newRow("Replace All of LF by X")
+            << QByteArray("line1\r\nline2\r\nline3\r\n") << QString("\n") << QString("X") << false << "A"
+            << "Finished" << QByteArray("line1Xline2Xline3X");
+        QTest::newRow("Replace All of CR by X")
+            << QByteArray("line1\r\nline2\r\nline3\r\n") << QString("\r") << QString("X") << false << "A"
+            << "Finished" << QByteArray("line1Xline2Xline3X");
+        QTest::newRow("Replace of LF by X, twice")
+            << QByteArray("line1\r\nline2\r\n") << QString("\n") << QString("X") << false << "fRR"
+            << "5+2 11+2 Finished 12+0" << QByteArray("line1Xline2X");
+        QTest::newRow("Replace All by a LF: CR LF")
+            << QByteArray("abab") << QString("b") << QString("x\ny") << false << "A"
+            << "Finished" << QByteArray("ax\r\nyax\r\ny");
+        QTest::newRow("Replace by a LF: the next step begins after its CR LF")
+            << QByteArray("ay") << QString("y") << QString("\ny") << false << "fR"
+            << "1+1 Finished" << QByteArray("a\r\ny");
     }
 
     void presses()
     {
-        QFETCH(QString, text);
+        QFETCH(QByteArray, text);
         QFETCH(QString, pattern);
         QFETCH(QString, replacement);
         QFETCH(bool, matchCase);
         QFETCH(QString, presses);
         QFETCH(QString, results);
-        QFETCH(QString, finalText);
-        TfrmEdit* w = Open(text);
+        QFETCH(QByteArray, finalText);
+        TfrmEdit* w = Open(text.toStdString());
         Setup(w->FindDialog, pattern, matchCase);
         Setup(w->ReplaceDialog, pattern, matchCase);
-        w->ReplaceDialog->SetReplaceText(replacement.toStdString());
+        Type("ReplaceDialog", "ReplaceWith", replacement);
+        // The message names the pattern as the code page gives it: the table's patterns are
+        // Latin-1, or hold characters that the code page lacks (each becomes '?').
+        const std::string notFound = texts::NotFound(pattern.toLatin1().toStdString());
         QStringList got;
         for (QChar p : presses) {
             const size_t before = modal->Messages.size();
@@ -201,20 +224,20 @@ private slots:
             for (size_t i = before; i < modal->Messages.size(); ++i) {
                 const std::string& m = modal->Messages[i].Text;
                 QCOMPARE(modal->Messages[i].Caption, std::string("Information"));
-                if (m == kFinished)
+                if (m == texts::kFinishedSearching)
                     got << "finished";
-                else if (m == kFinishedReplace)
+                else if (m == texts::kFinishedReplacing)
                     got << "Finished";
-                else if (m == "\"" + pattern.toStdString() + "\" not found")
+                else if (m == notFound)
                     got << "notfound";
                 else
                     got << QString::fromStdString(m);
             }
-            if (p == 'R' && presses.endsWith("RRR") && got.size() == presses.size())
+            if (p == 'R' && presses.endsWith("RR") && got.size() == presses.size())
                 got << QString::fromStdString(Selection(w));
         }
         QCOMPARE(got.join(' '), results);
-        QCOMPARE(Plain(w->Editor->GetTextBuf()), finalText);
+        QCOMPARE(w->Editor->GetTextBuf(), finalText.toStdString());
     }
 
     void editsAfterFindNextAreNotSeen()
@@ -235,72 +258,165 @@ private slots:
         Setup(w->ReplaceDialog, "a", false);
         w->ReplaceDialog->SetReplaceText("xyz");
         w->ReplaceDialog->Press("ReplaceAll");
-        QCOMPARE(Plain(w->Editor->GetTextBuf()), QString("xyz b xyz b xyz"));
+        QCOMPARE(w->Editor->GetTextBuf(), std::string("xyz b xyz b xyz"));
         w->MenUndoClick(nullptr);
-        QCOMPARE(Plain(w->Editor->GetTextBuf()), QString("a b a b a"));
+        QCOMPARE(w->Editor->GetTextBuf(), std::string("a b a b a"));
+    }
+
+    // Replace All in many pieces, input let through between every two, nothing done meanwhile.
+    void replaceAllInPiecesIsReplaceAll()
+    {
+        LetInputThroughAtEveryCheck();
+        TfrmEdit* w = Open(kManyMatches);
+        Setup(w->ReplaceDialog, "aa", false);
+        w->ReplaceDialog->SetReplaceText("b");
+        w->ReplaceDialog->Press("ReplaceAll");
+        std::string expected = kManyMatches;
+        for (size_t at = 0; (at = expected.find("aa", at)) != std::string::npos; ++at)
+            expected.replace(at, 2, "b");
+        QCOMPARE(w->Editor->GetTextBuf(), expected);
+        QCOMPARE(modal->Texts(), std::vector<std::string>{texts::kFinishedReplacing});
+        w->MenUndoClick(nullptr);
+        QCOMPARE(w->Editor->GetTextBuf(), kManyMatches);
     }
 
     void closingTheDialogStopsReplaceAll()
     {
-        YieldAtEveryCheck();
-        const QString text = ManyMatches();
+        LetInputThroughAtEveryCheck();
+        const std::string text = kManyMatches;
         TfrmEdit* w = Open(text);
         Setup(w->ReplaceDialog, "a", false);
         w->ReplaceDialog->SetReplaceText("b");
-        QTimer::singleShot(0, [w] { w->ReplaceDialog->CloseDialog(); });
+        WhenLetThrough meanwhile(TextChanged(*w->Editor), [w] { w->ReplaceDialog->CloseDialog(); });
         w->ReplaceDialog->Press("ReplaceAll");
-        const QString after = Plain(w->Editor->GetTextBuf());
-        const int replaced = int(after.indexOf('a'));
+        QVERIFY(meanwhile.Done());
+        const std::string after = w->Editor->GetTextBuf();
+        const size_t replaced = after.find('a');
         QVERIFY2(replaced > 0 && replaced < text.size(), "stopped part way");
-        QCOMPARE(after.mid(replaced), text.mid(replaced));
-        const std::string buffer = w->Editor->GetTextBuf();
-        QCOMPARE(Plain(buffer.substr(size_t(w->Editor->SelStart()), size_t(w->Editor->SelLength()))), QString("a"));
-        QCOMPARE(int(Plain(buffer.substr(0, size_t(w->Editor->SelStart()))).size()), replaced);
+        QCOMPARE(after.substr(replaced), text.substr(replaced));
+        QCOMPARE(w->Editor->SelStart(), int(replaced));
+        QCOMPARE(w->Editor->SelLength(), 1);
         QVERIFY(modal->Messages.empty());
         QCOMPARE(Screen->Cursor(), crDefault);
     }
 
+    // Before a match is replaced the whole text is read, and that too lets input through.
+    void closingTheDialogWhileReadingStopsReplaceAll()
+    {
+        LetInputThroughAtEveryCheck();
+        TfrmEdit* w = Open(kManyMatches);
+        w->Editor->SetSelStart(7);
+        Setup(w->ReplaceDialog, "a", false);
+        w->ReplaceDialog->SetReplaceText("b");
+        bool unchangedThen = false;
+        WhenLetThrough meanwhile([] { return true; },
+                                 [&] {
+                                     unchangedThen = w->Editor->GetTextBuf() == kManyMatches;
+                                     w->ReplaceDialog->CloseDialog();
+                                 });
+        w->ReplaceDialog->Press("ReplaceAll");
+        QVERIFY(meanwhile.Done());
+        QVERIFY2(unchangedThen, "nothing was replaced yet when input came through");
+        QCOMPARE(w->Editor->GetTextBuf(), kManyMatches);
+        QCOMPARE(w->Editor->SelStart(), 7);
+        QVERIFY(modal->Messages.empty());
+        QCOMPARE(Screen->Cursor(), crDefault);
+    }
+
+    // As the program runs: a slice of 50 ms, and a text that takes many slices here.
+    void theProgramsSliceLetsInputThrough()
+    {
+        const std::chrono::nanoseconds slice = TInputSliceClock::kSlice;
+        QCOMPARE(slice, std::chrono::nanoseconds(50ms));
+        // How long Replace All takes over a sample when it never lets input through: the
+        // fastest of three, so that a busy moment does not make the text too short.
+        const std::string sample = LinesOfA(4'000);
+        TfrmEdit* w = Open(sample);
+        Setup(w->ReplaceDialog, "a", false);
+        w->ReplaceDialog->SetReplaceText("b");
+        NeverLetInputThrough();
+        std::chrono::nanoseconds fastest = std::chrono::hours(1);
+        for (int run = 0; run < 3; ++run) {
+            widgets::SetText(*w->Editor, sample);
+            const auto start = std::chrono::steady_clock::now();
+            w->ReplaceDialog->Press("ReplaceAll");
+            fastest = std::min(fastest, std::chrono::nanoseconds(std::chrono::steady_clock::now() - start));
+        }
+        QCOMPARE(w->Editor->GetTextBuf().find('a'), std::string::npos);
+        modal->Messages.clear();
+        // Long enough for eight slices at that speed.
+        const int copies =
+            int(std::ceil(8.0 * double(slice.count()) / double(std::max<long long>(fastest.count(), 1))));
+        std::string text;
+        for (int i = 0; i < copies; ++i)
+            text += sample;
+        widgets::SetText(*w->Editor, text);
+        w->Editor->SetSelStart(0);
+        YieldClock::Set({});
+        WhenLetThrough meanwhile([] { return true; }, [w] { w->ReplaceDialog->CloseDialog(); });
+        w->ReplaceDialog->Press("ReplaceAll");
+        QVERIFY2(meanwhile.Done(), "Replace All was over before it let input through");
+        QVERIFY(w->Editor->GetTextBuf().find('a') != std::string::npos);
+        QVERIFY(modal->Messages.empty());
+    }
+
     void replaceAllPressedAgainMeanwhileDoesNothing()
     {
-        YieldAtEveryCheck();
-        const QString text = ManyMatches();
+        LetInputThroughAtEveryCheck();
+        const std::string text = kManyMatches;
         TfrmEdit* w = Open(text);
         Setup(w->ReplaceDialog, "a", false);
         w->ReplaceDialog->SetReplaceText("b");
-        QTimer::singleShot(0, [w] { w->ReplaceDialog->Press("ReplaceAll"); });
+        WhenLetThrough meanwhile(TextChanged(*w->Editor), [w] { w->ReplaceDialog->Press("ReplaceAll"); });
         w->ReplaceDialog->Press("ReplaceAll");
-        QCOMPARE(Plain(w->Editor->GetTextBuf()), QString(text).replace('a', 'b'));
-        QCOMPARE(modal->Texts(), std::vector<std::string>{kFinishedReplace});
+        QVERIFY(meanwhile.Done());
+        std::string expected = text;
+        std::replace(expected.begin(), expected.end(), 'a', 'b');
+        QCOMPARE(w->Editor->GetTextBuf(), expected);
+        QCOMPARE(modal->Texts(), std::vector<std::string>{texts::kFinishedReplacing});
     }
 
     void closingTheWindowStopsReplaceAll()
     {
-        YieldAtEveryCheck();
-        TfrmEdit* w = Open(ManyMatches());
+        LetInputThroughAtEveryCheck();
+        TfrmEdit* w = Open(kManyMatches);
         Setup(w->ReplaceDialog, "a", false);
         w->ReplaceDialog->SetReplaceText("b");
         modal->Presses.push_back("&No");
-        QTimer::singleShot(0, [w] { w->MenuCloseClick(nullptr); });
+        WhenLetThrough meanwhile(TextChanged(*w->Editor), [w] { w->MenuCloseClick(nullptr); });
         w->ReplaceDialog->Press("ReplaceAll");
+        QVERIFY(meanwhile.Done());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCOMPARE(modal->Texts(), std::vector<std::string>{"Save changes to Untitled?"});
+        QCOMPARE(modal->Texts(), std::vector<std::string>{texts::SaveChanges(texts::kUntitled)});
         QCOMPARE(frmMain->MDIChildCount(), 0);
+    }
+
+    // Typed while the text is read (it is read again) and while matches are replaced.
+    void typingMeanwhileIsKept_data()
+    {
+        QTest::addColumn<bool>("reading");
+        QTest::newRow("while reading") << true;
+        QTest::newRow("while replacing") << false;
     }
 
     void typingMeanwhileIsKept()
     {
-        YieldAtEveryCheck();
-        TfrmEdit* w = Open(ManyMatches());
+        QFETCH(bool, reading);
+        LetInputThroughAtEveryCheck();
+        TfrmEdit* w = Open(kManyMatches);
         Setup(w->ReplaceDialog, "a", false);
         w->ReplaceDialog->SetReplaceText("b");
-        QTimer::singleShot(0, [w] {
-            w->Editor->SetSelStart(0);
-            w->Editor->SetSelTextBuf("typed");
-        });
+        const std::function<bool()> written = TextChanged(*w->Editor);
+        WhenLetThrough meanwhile([&] { return written() != reading; },
+                                 [w] {
+                                     w->Editor->SetSelStart(0);
+                                     w->Editor->SetSelTextBuf("typed");
+                                 });
         w->ReplaceDialog->Press("ReplaceAll");
-        const QString after = Plain(w->Editor->GetTextBuf());
-        QVERIFY(after.startsWith("typed"));
-        QVERIFY(!after.contains('a'));
+        QVERIFY(meanwhile.Done());
+        const std::string after = w->Editor->GetTextBuf();
+        QVERIFY(after.starts_with("typed"));
+        QVERIFY(after.find('a') == std::string::npos);
     }
 };
 

@@ -3,22 +3,19 @@
 #include "forms/MDIEdit.h"
 #include "forms/MDIFrame.h"
 #include "platform/Application.h"
-#include "platform/YieldClock.h"
+#include "testsupport/LongCommand.h"
 #include "testsupport/Program.h"
 #include "testsupport/ScriptedModal.h"
+#include "testsupport/Texts.h"
 #include "testsupport/Widgets.h"
 
 #include <QTest>
-#include <QTimer>
 
 #include <functional>
 #include <optional>
 #include <random>
 
 namespace {
-
-const std::string kFinished = "Tarvik has finished searching your document.";
-const std::string kFinishedReplace = "Tarvik has finished Searching your document.";
 
 // Texts, patterns and replacements are written in symbols: 'a', 'A', 'b' and '\n', the line
 // break, which is CR LF in the bytes. Few symbols, so matches and overlaps are frequent.
@@ -93,7 +90,7 @@ public:
             if (!active)
                 PrepareSearch(findText, findCase);
             if (!FindNextMatch()) {
-                messages.push_back(kFinished);
+                messages.push_back(texts::kFinishedSearching);
                 PrepareSearch(findText, findCase);
             }
             break;
@@ -119,7 +116,7 @@ public:
                 messages.push_back(NotFound());
             }
             if (!FindNextMatch())
-                messages.push_back(kFinishedReplace);
+                messages.push_back(texts::kFinishedReplacing);
             break;
         }
     }
@@ -136,7 +133,7 @@ private:
     bool active = false;
     bool matchCase = false;
 
-    std::string NotFound() const { return "\"" + replaceFindText + "\" not found"; }
+    std::string NotFound() const { return texts::NotFound(replaceFindText); }
 
     std::string Fold(std::string s) const
     {
@@ -188,9 +185,6 @@ private:
     }
 };
 
-// Enough matches that Replace All lets input through at least once: lines of a's.
-QString ManyMatches() { return QString(QString("a").repeated(79) + "\n").repeated(40'000); }
-
 } // namespace
 
 class TestSearchModel : public QObject {
@@ -200,9 +194,7 @@ class TestSearchModel : public QObject {
 
     static void Setup(TFindDialog* d, const DialogSettings& s)
     {
-        d->Execute();
-        d->SetFindText(Bytes(s.find));
-        d->SetOptions(frDown | (s.matchCase ? frMatchCase : 0) | (s.wholeWord ? frWholeWord : 0));
+        OpenSearch(*d, Bytes(s.find), (s.matchCase ? frMatchCase : 0) | (s.wholeWord ? frWholeWord : 0));
     }
 
     static TfrmEdit* NewWindow()
@@ -337,12 +329,6 @@ class TestSearchModel : public QObject {
     }
 
 private slots:
-    // A second passes at every reading: Replace All lets input through at each of its checks.
-    static void YieldAtEveryCheck()
-    {
-        YieldClock::Set([t = YieldClock::time_point()]() mutable { return t += std::chrono::seconds(1); });
-    }
-
     void init()
     {
         modal = std::make_unique<ScriptedModal>();
@@ -351,7 +337,6 @@ private slots:
 
     void cleanup()
     {
-        YieldClock::Set({});
         EndProgram();
         modal.reset();
     }
@@ -416,19 +401,21 @@ private slots:
     // The document window and the frame go away while Replace All lets input through.
     void goneWhileReplaceAllYields()
     {
-        YieldAtEveryCheck();
         QFETCH(QString, how);
 
+        // Input is let through between every two pieces of Replace All; it comes once the
+        // first replacements have been made.
+        LetInputThroughAtEveryCheck();
         frmMain->MenuNewClick(nullptr);
         auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
-        widgets::SetText(*w->Editor, ManyMatches().toStdString());
+        widgets::SetText(*w->Editor, LinesOfA(4'000));
         w->Editor->SetSelStart(0);
         Setup(w->ReplaceDialog, {"a", false, false});
         w->ReplaceDialog->SetReplaceText("b");
         modal->Presses.push_back("&No");
         const std::weak_ptr<bool> frame = frmMain->AliveToken(), window = w->AliveToken();
         bool pressing = false, done = false;
-        QTimer::singleShot(0, [&] {
+        WhenLetThrough meanwhile(TextChanged(*w->Editor), [&] {
             QVERIFY2(pressing, "Replace All was over before it let input through");
             if (how == "exit") {
                 frmMain->MenuExitClick(nullptr);
@@ -447,13 +434,13 @@ private slots:
         QCoreApplication::processEvents();
         if (frame.expired())
             frmMain = nullptr;
-        QVERIFY(done);
+        QVERIFY(meanwhile.Done() && done);
         QVERIFY(frame.expired() && window.expired());
         // After File > Exit, Replace All may have finished (and said so) before the frame went.
-        const std::vector<std::string> texts = modal->Texts();
-        QCOMPARE(texts.empty() ? std::string() : texts.front(),
-                 how == "destroy frame" ? std::string() : std::string("Save changes to Untitled?"));
-        QVERIFY(texts.size() <= (how == "exit" ? 2u : 1u));
+        const std::vector<std::string> shown = modal->Texts();
+        QCOMPARE(shown.empty() ? std::string() : shown.front(),
+                 how == "destroy frame" ? std::string() : texts::SaveChanges(texts::kUntitled));
+        QVERIFY(shown.size() <= (how == "exit" ? 2u : 1u));
         // Expected: the hourglass goes with the window that showed it.
         // Buggy: it stayed over the whole program.
         QCOMPARE(Screen->Cursor(), crDefault);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Reads the running program the way a screen reader does, over AT-SPI on a private D-Bus
 # session: the frame, the tool buttons with their hints, the menus, the status panels, and
-# each document's editor with the text of the file it opened.
+# each document's editor with the text of the file it opened, read by line and word, and
+# edited by the reader.
 # Usage: x11_atspi.sh /path/to/tarvik      (exit 77: skipped)
 set -u
 
@@ -26,11 +27,7 @@ if [ -z "$python" ]; then
     echo "SKIP: no python3 with the AT-SPI bindings (python3-pyatspi) is installed"
     exit 77
 fi
-if [ ! -x "$tarvik" ]; then
-    echo "FAIL: $tarvik is not an executable"
-    exit 1
-fi
-tarvik=$(cd "$(dirname "$tarvik")" && pwd)/$(basename "$tarvik")
+e2e_program
 
 work=$(mktemp -d)
 trap e2e_cleanup EXIT
@@ -120,6 +117,23 @@ check(len(panels) == 2 and all(panels), "status panels read %s" % panels)
 editors = sorted(text_of(n) or "" for n in with_role("text") if n.get_name() == "Editor")
 expected = sorted(['<% Response.Write("first") %>\n<p>caf\u00e9</p>\n', "<html>second</html>\n"])
 check(editors == expected, "the documents' editors read %r" % editors)
+
+# Read as a screen reader moves through it: by line and by word, then edited by the reader.
+first = [n for n in with_role("text") if n.get_name() == "Editor" and (text_of(n) or "").startswith("<%")]
+if first:
+    editor = first[0]
+    line = Atspi.Text.get_text_at_offset(editor, 3, Atspi.TextBoundaryType.LINE_START)
+    check((line.content, line.start_offset) == ('<% Response.Write("first") %>\n', 0),
+          "the line at offset 3 reads %r from %d" % (line.content, line.start_offset))
+    word = Atspi.Text.get_text_at_offset(editor, 34, Atspi.TextBoundaryType.WORD_START)
+    check((word.content, word.start_offset) == ("caf\u00e9", 33),
+          "the word at offset 34 reads %r from %d" % (word.content, word.start_offset))
+    box = Atspi.Text.get_character_extents(editor, 1, Atspi.CoordType.SCREEN)
+    check(box.width > 0 and box.height > 0, "a character has extents on screen: %dx%d" % (box.width, box.height))
+    Atspi.EditableText.insert_text(editor, 0, "X", 1)
+    check((text_of(editor) or "").startswith('X<% Response'), "the reader's insert_text put X at the start")
+else:
+    check(False, "the editor of first.asp is on the bus")
 
 sys.exit(1 if failures else 0)
 EOF

@@ -12,11 +12,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/e2e/x11_lib.sh
 . "$here/e2e/x11_lib.sh" || exit 1
 e2e_need Xvfb xdotool
-if [ ! -x "$tarvik" ]; then
-    echo "FAIL: $tarvik is not an executable"
-    exit 1
-fi
-tarvik=$(cd "$(dirname "$tarvik")" && pwd)/$(basename "$tarvik")
+e2e_program
 
 work=$(mktemp -d)
 trap e2e_cleanup EXIT

@@ -10,12 +10,8 @@ tarvik=${1:?usage: $0 /path/to/tarvik}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/e2e/x11_lib.sh
 . "$here/e2e/x11_lib.sh" || exit 1
-e2e_need Xvfb xdotool pdftotext pdfinfo pdffonts timeout
-if [ ! -x "$tarvik" ]; then
-    echo "FAIL: $tarvik is not an executable"
-    exit 1
-fi
-tarvik=$(cd "$(dirname "$tarvik")" && pwd)/$(basename "$tarvik")
+e2e_need Xvfb xdotool pdftotext pdfinfo pdffonts
+e2e_program
 
 # The print server is too heavy for every machine: installed here only when that is possible.
 if ! command -v cupsd >/dev/null 2>&1 || ! command -v lpadmin >/dev/null 2>&1 ||

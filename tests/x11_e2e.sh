@@ -10,12 +10,8 @@ tarvik=${1:?usage: $0 /path/to/tarvik}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/e2e/x11_lib.sh
 . "$here/e2e/x11_lib.sh" || exit 1
-e2e_need Xvfb xdotool cmp od timeout
-if [ ! -x "$tarvik" ]; then
-    echo "FAIL: $tarvik is not an executable"
-    exit 1
-fi
-tarvik=$(cd "$(dirname "$tarvik")" && pwd)/$(basename "$tarvik")
+e2e_need Xvfb xdotool cmp od
+e2e_program
 
 work=$(mktemp -d)
 trap e2e_cleanup EXIT
@@ -24,24 +20,13 @@ docs="$work/docs"
 mkdir -p "$docs"
 cd "$work" || exit 1
 
-# A maximized document window puts its caption into the frame's title: that is how the
-# script sees which document is active and whether one is open at all. The first document
-# window lies at the top left of the frame's client area; a double click on its title bar
-# maximizes it, and the windows opened after it while it is maximized. The window is there by
-# then: a command creates and shows it before it goes on, and the clicks are handled after the
-# command. The second click follows the first by 10 ms, far inside the double-click time.
-maximize_document() {
-    xdotool mousemove --window "$frame" 150 58 click --repeat 2 --delay 10 1
-    e2e_wait_title "^The Geat Tarvik - \[$1\]"
-}
-
 frame_only='^The Geat Tarvik$'
 
 # --- a. new document, Save as -----------------------------------------------------------
 echo "== a. a new document saved with Save as"
 e2e_start_tarvik "$docs"
 e2e_keys "$frame" alt+f n
-maximize_document Untitled
+e2e_maximize_document Untitled
 e2e_ok "File > New opened an Untitled document"
 e2e_type "$frame" "line one"
 e2e_keys "$frame" Return
@@ -70,7 +55,7 @@ e2e_ok "no other file was left beside page.asp"
 # --- b. open from the command line, Replace All, Save -----------------------------------
 echo "== b. Replace All and Save"
 e2e_start_tarvik "$docs" page.asp
-maximize_document page
+e2e_maximize_document page
 e2e_ok "tarvik page.asp opened the document"
 e2e_keys "$frame" alt+s r
 e2e_wait_dialog '^Replace'
@@ -101,7 +86,7 @@ e2e_ok "File > Exit ended the program without a question"
 # --- c. the question on closing a modified document -------------------------------------
 echo "== c. closing a modified document: Cancel, No, Yes"
 e2e_start_tarvik "$docs" page.asp
-maximize_document page
+e2e_maximize_document page
 e2e_type "$frame" X
 e2e_keys "$frame" alt+f c
 e2e_wait_dialog '^Confirm'
@@ -130,7 +115,7 @@ e2e_type "$dialog" page.asp
 e2e_keys "$dialog" Return
 e2e_wait_gone "$dialog" '^Open'
 e2e_focus "$frame"
-maximize_document page
+e2e_maximize_document page
 e2e_ok "File > Open opened page.asp"
 e2e_type "$frame" Y
 e2e_keys "$frame" alt+f c
@@ -151,7 +136,7 @@ echo "== d. Exit with two modified documents, No to both"
 printf 'notes\r\n' >"$docs/notes.txt"
 cp "$docs/notes.txt" notes.expected
 e2e_start_tarvik "$docs" page.asp notes.txt
-maximize_document page
+e2e_maximize_document page
 e2e_type "$frame" 1
 e2e_keys "$frame" alt+w 2
 e2e_wait_title '^The Geat Tarvik - \[notes\]'

@@ -9,12 +9,8 @@ tarvik=${1:?usage: $0 /path/to/tarvik}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/e2e/x11_lib.sh
 . "$here/e2e/x11_lib.sh" || exit 1
-e2e_need Xvfb xdotool cmp od timeout
-if [ ! -x "$tarvik" ]; then
-    echo "FAIL: $tarvik is not an executable"
-    exit 1
-fi
-tarvik=$(cd "$(dirname "$tarvik")" && pwd)/$(basename "$tarvik")
+e2e_need Xvfb xdotool cmp od
+e2e_program
 
 work=$(mktemp -d)
 trap e2e_cleanup EXIT
@@ -25,9 +21,7 @@ cd "$work" || exit 1
 
 printf 'alpha beta\r\n' >"$docs/page.txt"
 e2e_start_tarvik "$docs" page.txt
-# Maximized, the document's caption goes into the frame's title.
-xdotool mousemove --window "$frame" 150 58 click --repeat 2 --delay 80 1
-e2e_wait_title '^The Geat Tarvik - \[page\]'
+e2e_maximize_document page
 e2e_ok "the document is open and maximized"
 
 # Selected with the keys; the middle click far below the text lands at its end.

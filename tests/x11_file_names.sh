@@ -13,13 +13,13 @@ tarvik=${1:?usage: $0 /path/to/tarvik}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/e2e/x11_lib.sh
 . "$here/e2e/x11_lib.sh" || exit 1
-e2e_need Xvfb xdotool cmp od timeout
+e2e_need Xvfb xdotool cmp od
 drag_source=${TARVIK_DRAG_SOURCE:-}
-if [ ! -x "$tarvik" ] || [ ! -x "$drag_source" ]; then
-    echo "FAIL: $tarvik or the drag source \"$drag_source\" is not an executable"
+if [ ! -x "$drag_source" ]; then
+    echo "FAIL: the drag source \"$drag_source\" is not an executable"
     exit 1
 fi
-tarvik=$(cd "$(dirname "$tarvik")" && pwd)/$(basename "$tarvik")
+e2e_program
 
 work=$(mktemp -d)
 source_pid=
@@ -42,13 +42,6 @@ reset_files() {
     printf 'UTF-8 name\r\n' >"$utf8"
 }
 
-# The document window is at the top left of the frame's client area; a double click on its
-# title bar maximizes it, and the frame's title then shows its caption.
-maximize_document() {
-    xdotool mousemove --window "$frame" 150 58 click --repeat 2 --delay 80 1
-    e2e_wait_title "^The Geat Tarvik - \[$1\]"
-}
-
 # Types X at the start of the active document, saves it with File > Save and ends the program;
 # then the file of bytes $1 holds X and its text, and the other file is as it was.
 mark_and_check() {
@@ -69,13 +62,13 @@ mark_and_check() {
 echo "== a. a name that is not UTF-8 on the command line"
 reset_files
 e2e_start_tarvik "$docs" "$latin1"
-maximize_document 'café'
+e2e_maximize_document 'café'
 mark_and_check "$latin1" "$utf8" 'Latin-1 name' 'UTF-8 name'
 e2e_ok "tarvik caf\\xE9.txt opened and saved that file, not caf\\xC3\\xA9.txt"
 
 reset_files
 e2e_start_tarvik "$docs" "$utf8"
-maximize_document 'café'
+e2e_maximize_document 'café'
 mark_and_check "$utf8" "$latin1" 'UTF-8 name' 'Latin-1 name'
 e2e_ok "tarvik caf\\xC3\\xA9.txt opened and saved that file, not caf\\xE9.txt"
 
@@ -123,7 +116,7 @@ echo "== b. a name that is not UTF-8 dropped from another program"
 reset_files
 e2e_start_tarvik "$docs"
 drag_to_frame "file://$docs/caf%E9.txt"
-maximize_document 'café'
+e2e_maximize_document 'café'
 end_drag_source
 mark_and_check "$latin1" "$utf8" 'Latin-1 name' 'UTF-8 name'
 e2e_ok "file://.../caf%E9.txt dropped from another program opened caf\\xE9.txt"
@@ -131,7 +124,7 @@ e2e_ok "file://.../caf%E9.txt dropped from another program opened caf\\xE9.txt"
 reset_files
 e2e_start_tarvik "$docs"
 drag_to_frame "file://$docs/caf%C3%A9.txt"
-maximize_document 'café'
+e2e_maximize_document 'café'
 end_drag_source
 mark_and_check "$utf8" "$latin1" 'UTF-8 name' 'Latin-1 name'
 e2e_ok "file://.../caf%C3%A9.txt dropped from another program opened caf\\xC3\\xA9.txt"

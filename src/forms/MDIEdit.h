@@ -5,6 +5,8 @@
 #include "platform/Menus.h"
 #include "platform/RichEdit.h"
 
+class TInputSliceClock;
+
 class TfrmEdit : public TForm {
 public:
     explicit TfrmEdit(TComponent* Owner);
@@ -121,8 +123,15 @@ private:
     void PrepareSearch(TFindDialog* Dialog);
     bool FindNextMatch();
     void ReplaceCurrent();
+    // The selection replaced; the next step begins after the replacement.
+    void ReplaceSelection();
     // False when the user stopped it by closing the Replace dialog, or the window went away.
     bool ReplaceAllMatches();
+    enum class Meanwhile;
+    Meanwhile LetInputThrough(const std::weak_ptr<bool>& alive);
+    // The whole text, read in pieces, with input let through between two; read again when the
+    // text or the search changed meanwhile.
+    Meanwhile ReadText(AnsiString& text, TInputSliceClock& clock, const std::weak_ptr<bool>& alive);
     void TakeSnapshot();
     void ShowNotFound();
     // Writes the text to PathName, which the user has agreed to write over as found.

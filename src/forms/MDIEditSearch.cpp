@@ -6,11 +6,55 @@
 #include "platform/Application.h"
 #include "platform/YieldClock.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
-// Replace All lets pending input through at least this often.
-constexpr auto kYieldInterval = std::chrono::milliseconds(50);
+// The pattern and the replacement are cut to this many bytes.
+constexpr size_t kMaxPattern = 255;
+// Replace All reads, searches and writes the text in pieces, and looks at the clock between
+// two. A piece of this many bytes takes a few milliseconds.
+constexpr size_t kPiece = 64 * 1024;
+
+// How many bytes Replace All reads or writes at a time. Each read or write aims at kStepTime: a
+// piece grows while they take less and shrinks while they take more, down to kPiece. One that
+// takes longer even at kPiece is the editor's cost per call (a long line measured or laid out
+// again), which fewer, larger pieces spread.
+class PieceSize {
+public:
+    size_t Bytes() const { return bytes_; }
+    void Took(std::chrono::steady_clock::duration time)
+    {
+        if (perCall_) {
+            Grow(64);
+        } else if (time < kStepTime / 2) {
+            Grow(2);
+        } else if (time > kStepTime * 2) {
+            perCall_ = bytes_ == kPiece;
+            if (perCall_)
+                Grow(64);
+            else
+                bytes_ /= 2;
+        }
+    }
+
+private:
+    static constexpr auto kStepTime = std::chrono::milliseconds(10);
+    // More than any text holds: the editor counts positions in an int.
+    static constexpr size_t kMost = size_t(1) << 31;
+    void Grow(size_t times) { bytes_ = std::min(bytes_ * times, kMost); }
+    size_t bytes_ = kPiece;
+    bool perCall_ = false;
+};
+
+// Runs a read or write of the editor and tells the piece size how long it took.
+template <class Step>
+void Timed(PieceSize& size, Step&& step)
+{
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    size.Took(std::chrono::steady_clock::now() - start);
+}
 } // namespace
 
 void TfrmEdit::MenuFindClick(TObject*) { FindDialog->Execute(); }
@@ -38,7 +82,8 @@ void TfrmEdit::PrepareSearch(TFindDialog* Dialog)
     SnapshotStale = true;
     SearchCursor = 0;
     SearchCursorNone = false;
-    FindPattern = Dialog->FindText().substr(0, 255);
+    // A pattern holding a character that the text cannot hold finds nothing, as an empty one.
+    FindPattern = Dialog->FindTextHasBytes() ? AsDocumentText(Dialog->FindText(), kMaxPattern) : AnsiString();
     if (!SearchMatchCase)
         UpperCaseAZ(FindPattern);
 }
@@ -86,11 +131,16 @@ void TfrmEdit::ReplaceDialogFind(TObject*)
         ShowNotFound();
 }
 
-void TfrmEdit::ReplaceCurrent()
+void TfrmEdit::ReplaceSelection()
 {
     Editor->SetSelTextBuf(ReplacePattern);
-    TakeSnapshot();
     SearchCursor = LastMatch + ReplacePattern.size();
+}
+
+void TfrmEdit::ReplaceCurrent()
+{
+    ReplaceSelection();
+    TakeSnapshot();
     SearchCursorNone = SearchCursor > SearchBuffer.size();
 }
 
@@ -100,7 +150,7 @@ void TfrmEdit::ReplaceDialogReplace(TObject*)
     if (ReplaceAllRunning)
         return;
     PrepareSearch(ReplaceDialog);
-    ReplacePattern = ReplaceDialog->ReplaceText().substr(0, 255);
+    ReplacePattern = AsDocumentText(ReplaceDialog->ReplaceText(), kMaxPattern);
     if (ReplaceDialog->Options() & frReplaceAll) {
         if (!ReplaceAllMatches())
             return;
@@ -116,96 +166,102 @@ void TfrmEdit::ReplaceDialogReplace(TObject*)
         MessageDlg("Tarvik has finished Searching your document.", mtInformation, {mbOK});
 }
 
-// Every match replaced in one pass over one snapshot: the text is rebuilt piece by piece and
-// handed to the editor in a few large edits, one undo step in all. The results are those of
-// replacing match after match and searching anew after each.
+// What happened while Replace All let input through.
+enum class TfrmEdit::Meanwhile { Nothing, Changed, Stopped, Gone };
+
+TfrmEdit::Meanwhile TfrmEdit::LetInputThrough(const std::weak_ptr<bool>& alive)
+{
+    const int revision = Editor->Revision();
+    const unsigned generation = SearchGeneration;
+    Application->ProcessMessages();
+    // The window may be gone: touch nothing of it before asking.
+    if (alive.expired())
+        return Meanwhile::Gone;
+    if (Released() || ReplaceDialog->Handle() == 0)
+        return Meanwhile::Stopped;
+    if (Editor->Revision() != revision || SearchGeneration != generation)
+        return Meanwhile::Changed;
+    return Meanwhile::Nothing;
+}
+
+TfrmEdit::Meanwhile TfrmEdit::ReadText(AnsiString& text, TInputSliceClock& clock, const std::weak_ptr<bool>& alive)
+{
+    text.clear();
+    PieceSize reads;
+    while (text.size() < size_t(Editor->GetTextLen())) {
+        const size_t end = std::min(size_t(Editor->GetTextLen()), text.size() + reads.Bytes());
+        Timed(reads, [&] { text += Editor->GetTextRange(int(text.size()), int(end)); });
+        if (text.size() == size_t(Editor->GetTextLen()) || !clock.Over())
+            continue;
+        const Meanwhile meanwhile = LetInputThrough(alive);
+        if (meanwhile == Meanwhile::Gone || meanwhile == Meanwhile::Stopped)
+            return meanwhile;
+        clock.Restart();
+        // A copy must be of one text: start again.
+        if (meanwhile == Meanwhile::Changed)
+            text.clear();
+    }
+    return Meanwhile::Nothing;
+}
+
+// Every match replaced over one snapshot, as replacing match after match and searching anew
+// after each would, in a few large edits that are undone as one. Input is let through between
+// two pieces of reading, searching and writing, with the next match selected and not replaced.
 bool TfrmEdit::ReplaceAllMatches()
 {
-    using Clock = YieldClock;
     const std::weak_ptr<bool> alive = AliveToken();
     ReplaceAllRunning = true;
     Editor->Lines.BeginUpdate();
     Screen->SetCursor(crHourGlass);
     Editor->BeginEditGroup();
-
-    AnsiString plain = Editor->GetTextBuf();
-    AnsiString search = plain;
-    if (!SearchMatchCase)
-        UpperCaseAZ(search);
+    // Replace All changes the text under the snapshot: a step let through takes a fresh one.
     SnapshotStale = true;
-    size_t cursor = SearchCursor;
-    // The editor holds plain[0, pendingFrom) with its replacements made, shifted by delta.
-    long long delta = 0;
-    size_t pendingFrom = 0;
-    size_t copied = 0;
-    AnsiString pending;
-    auto flush = [&] {
-        if (copied == pendingFrom)
-            return;
-        Editor->ReplaceRange(int(pendingFrom + delta), int(copied + delta), pending);
-        delta += (long long)pending.size() - (long long)(copied - pendingFrom);
-        pending.clear();
-        pendingFrom = copied;
-    };
-    auto lastYield = Clock::now();
-    unsigned sinceClock = 0;
-    bool stopped = false;
-    for (;;) {
-        const size_t at = FindFrom(search, cursor, FindPattern);
-        if (at == AnsiString::npos)
+    TInputSliceClock clock;
+    PieceSize writes;
+    // After the last replacement, once there is one.
+    size_t caret = AnsiString::npos;
+    Meanwhile meanwhile = Meanwhile::Changed;
+    while (meanwhile == Meanwhile::Changed) {
+        AnsiString text;
+        meanwhile = ReadText(text, clock, alive);
+        if (meanwhile != Meanwhile::Nothing)
             break;
-        // The clock is read every few hundred matches: reading it costs more than a match.
-        if (++sinceClock >= 256 && (sinceClock = 0, Clock::now() - lastYield >= kYieldInterval)) {
-            flush();
-            pendingFrom = copied = at;
-            LastMatch = size_t((long long)at + delta);
+        ReplaceAllPass pass(std::move(text), SearchMatchCase, FindPattern, ReplacePattern,
+                            SearchCursorNone ? AnsiString::npos : SearchCursor);
+        while (!pass.Done() && meanwhile == Meanwhile::Nothing) {
+            const long long shift = pass.Shift();
+            const ReplaceEdit edit = pass.Next(writes.Bytes());
+            Timed(writes, [&] { Editor->ReplaceRange(int(edit.from + shift), int(edit.to + shift), edit.text); });
+            caret = size_t((long long)edit.to + pass.Shift());
+            if (pass.Done() || !clock.Over())
+                continue;
+            LastMatch = size_t((long long)pass.NextMatch() + pass.Shift());
             Editor->SetSelStart(int(LastMatch));
             Editor->SetSelLength(int(FindPattern.size()));
             SearchCursor = LastMatch + 1;
             SearchCursorNone = false;
             SearchActive = true;
-            const int revision = Editor->Revision();
-            const unsigned generation = SearchGeneration;
-            Application->ProcessMessages();
-            if (alive.expired()) {
-                // The window went away meanwhile: touch nothing of it, only the cursor is ours.
-                Screen->SetCursor(crDefault);
-                return false;
-            }
-            if (Released() || ReplaceDialog->Handle() == 0) {
-                stopped = true;
-                break;
-            }
-            if (Editor->Revision() != revision || SearchGeneration != generation) {
+            meanwhile = LetInputThrough(alive);
+            if (meanwhile == Meanwhile::Changed) {
                 // The user edited or searched meanwhile: replace what is selected now, as a
                 // single replacement would, and go on from a fresh snapshot.
                 Editor->EndEditGroup();
-                ReplaceCurrent();
+                ReplaceSelection();
                 Editor->BeginEditGroup();
-                plain = Editor->GetTextBuf();
-                search = std::move(SearchBuffer);
-                SnapshotStale = true;
-                cursor = SearchCursor;
-                delta = 0;
-                pendingFrom = copied = cursor;
-                lastYield = Clock::now();
-                if (SearchCursorNone)
-                    break;
-                continue;
+                caret = AnsiString::npos;
             }
-            lastYield = Clock::now();
+            clock.Restart();
         }
-        if (copied == pendingFrom)
-            pendingFrom = copied = at;
-        pending.append(plain, copied, at - copied);
-        pending += ReplacePattern;
-        copied = at + FindPattern.size();
-        cursor = copied;
     }
+    if (meanwhile == Meanwhile::Gone) {
+        // Only the cursor is ours.
+        Screen->SetCursor(crDefault);
+        return false;
+    }
+    const bool stopped = meanwhile == Meanwhile::Stopped;
     if (!stopped) {
-        flush();
-        if (copied > 0 || delta != 0)
-            Editor->SetSelStart(int((long long)copied + delta));
+        if (caret != AnsiString::npos)
+            Editor->SetSelStart(int(caret));
         SearchCursorNone = true;
         SearchActive = false;
     }

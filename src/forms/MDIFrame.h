@@ -57,6 +57,10 @@ public:
 
     // The active document window; nullptr when there is none.
     TfrmEdit* ActiveDocument() const;
+
+private:
+    // Offers, one by one, the unsaved edits that ended Tarvik processes left behind.
+    void RecoverUnsavedWork();
 };
 
 extern TfrmMain* frmMain;

@@ -19,6 +19,9 @@ public:
 
     // What the handlers read: as it stood at the user's last button press (or the last Set...).
     AnsiString FindText() const;
+    // False when Find what held a character that has no byte in the code page: FindText gives
+    // it as '?'.
+    bool FindTextHasBytes() const;
     void SetFindText(const AnsiString& text);
     TFindOptions Options() const;
     void SetOptions(TFindOptions options);

@@ -5,6 +5,11 @@
 #include "platform/FileIdentity.h"
 #include "platform/Handles.h"
 
+#include <memory>
+#include <string_view>
+
+class DocumentJournal;
+class LeftJournal;
 class TForm;
 class TRichEdit;
 
@@ -81,6 +86,8 @@ public:
     int GetTextLen() const;
     // The whole text, line breaks as CR LF.
     AnsiString GetTextBuf() const;
+    // GetTextBuf's bytes from one position to another, read without copying the rest.
+    AnsiString GetTextRange(int from, int to) const;
     // Replaces the selection, or inserts at the caret; the caret ends after the text. Undoable.
     void SetSelTextBuf(const AnsiString& text);
     // Replaces the text from one position to another. The replacements made between
@@ -88,6 +95,14 @@ public:
     void ReplaceRange(int from, int to, const AnsiString& text);
     void BeginEditGroup();
     void EndEditGroup();
+
+    // Every change of the text is reported here by the view, in the program's bytes (a line
+    // break is CR LF): at position, removed bytes were taken out and inserted put in their place.
+    void TextChanged(int position, int removed, std::string_view inserted);
+    // Makes the edits of a journal left behind on the text that was loaded, which must be the
+    // one they were made on (EPlatformError otherwise, and nothing is changed); the text is
+    // then modified.
+    void Replay(const LeftJournal& left);
 
     void SetFocus();
     void Refresh();
@@ -108,4 +123,7 @@ private:
     TForm* form_;
     TEditorHandle* widget_;
     TScrollStyle scrollBars_ = ssBoth;
+    // Unsaved edits kept safe; told of each load and save.
+    friend class TRichEditLines;
+    std::unique_ptr<DocumentJournal> journal_;
 };

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -109,20 +108,6 @@ bool ReadAll(int fd, std::string& bytes, size_t sizeHint, size_t most = SIZE_MAX
         got += size_t(n);
     }
     bytes.resize(got);
-    return true;
-}
-
-// Exactly size bytes from the start of the file; false when it ends sooner or cannot be read.
-bool ReadExactly(int fd, char* out, size_t size)
-{
-    for (size_t got = 0; got < size;) {
-        const ssize_t n = ::pread(fd, out + got, std::min<size_t>(size - got, 1u << 30), off_t(got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        got += size_t(n);
-    }
     return true;
 }
 

@@ -31,23 +31,34 @@ void UndoHistory::EndGroup()
         --groupDepth_;
 }
 
+void UndoHistory::Record(Step& step, const TextChange& change)
+{
+    step.edits.push_back({change.position, std::uint32_t(change.removedLength), std::uint32_t(change.insertedLength)});
+    step.bytes.append(change.removed);
+    step.bytes.append(change.inserted);
+}
+
 bool UndoHistory::JoinRun(const TextChange& change)
 {
     if (steps_.empty())
         return false;
     Step& step = steps_.back();
     Edit& last = step.edits.back();
-    const Position lastEnd = last.position + Position(last.inserted.size());
+    const Position lastEnd = last.position + last.insertedLength;
     const bool typed = change.removedLength == 0 && IsOneCharacter(change.inserted);
     const bool deleted = change.insertedLength == 0 && IsOneCharacter(change.removed);
     if (step.run == Run::Typing && typed && change.position == lastEnd) {
-        last.inserted += change.inserted;
-    } else if (step.run == Run::Backspace && deleted && last.inserted.empty() &&
+        step.bytes.append(change.inserted);
+        last.insertedLength += std::uint32_t(change.insertedLength);
+    } else if (step.run == Run::Backspace && deleted && last.insertedLength == 0 &&
                change.position + change.removedLength == last.position) {
-        last.removed.insert(0, change.removed);
+        // The last edit's bytes end the step's: what a backspace takes goes before them.
+        step.bytes.insert(step.bytes.size() - last.removedLength, change.removed);
+        last.removedLength += std::uint32_t(change.removedLength);
         last.position = change.position;
-    } else if (step.run == Run::Delete && deleted && last.inserted.empty() && change.position == last.position) {
-        last.removed += change.removed;
+    } else if (step.run == Run::Delete && deleted && last.insertedLength == 0 && change.position == last.position) {
+        step.bytes.append(change.removed);
+        last.removedLength += std::uint32_t(change.removedLength);
     } else {
         return false;
     }
@@ -58,13 +69,12 @@ void UndoHistory::TextChanged(const TextChange& change)
 {
     if (undoing_)
         return;
-    Edit edit{change.position, std::string(change.removed), std::string(change.inserted)};
     if (groupDepth_ > 0) {
         if (!groupStarted_) {
-            steps_.push_back({nextId_++, selection_, {}, Run::None});
+            steps_.push_back({nextId_++, selection_, {}, {}, Run::None});
             groupStarted_ = true;
         }
-        steps_.back().edits.push_back(std::move(edit));
+        Record(steps_.back(), change);
         return;
     }
     if (JoinRun(change)) {
@@ -81,7 +91,8 @@ void UndoHistory::TextChanged(const TextChange& change)
         run = selection_.caret == change.position                          ? Run::Delete
               : selection_.caret == change.position + change.removedLength ? Run::Backspace
                                                                            : Run::None;
-    steps_.push_back({nextId_++, selection_, {std::move(edit)}, run});
+    steps_.push_back({nextId_++, selection_, {}, {}, run});
+    Record(steps_.back(), change);
     selection_ = {change.position + change.insertedLength, change.position + change.insertedLength};
 }
 
@@ -93,8 +104,13 @@ Selection UndoHistory::Undo()
     steps_.pop_back();
     undoing_ = true;
     try {
-        for (auto edit = step.edits.rbegin(); edit != step.edits.rend(); ++edit)
-            document_.Replace(edit->position, edit->position + Position(edit->inserted.size()), edit->removed);
+        // From the last edit back, each one's bytes just before the next one's.
+        size_t end = step.bytes.size();
+        for (auto edit = step.edits.rbegin(); edit != step.edits.rend(); ++edit) {
+            end -= edit->insertedLength + edit->removedLength;
+            document_.Replace(edit->position, edit->position + edit->insertedLength,
+                              std::string_view(step.bytes).substr(end, edit->removedLength));
+        }
     } catch (...) {
         undoing_ = false;
         throw;

@@ -47,18 +47,22 @@ public:
 
 private:
     enum class Run { None, Typing, Backspace, Delete };
+    // Small, so that the million edits of a Replace All take little more than their bytes.
     struct Edit {
         Position position = 0;
-        std::string removed;
-        std::string inserted;
+        std::uint32_t removedLength = 0;
+        std::uint32_t insertedLength = 0;
     };
     struct Step {
         std::uint64_t id = 0;
         Selection before;
         std::vector<Edit> edits;
+        // Each edit's removed bytes, then its inserted ones, edit after edit.
+        std::string bytes;
         Run run = Run::None;
     };
 
+    static void Record(Step& step, const TextChange& change);
     bool JoinRun(const TextChange& change);
     std::uint64_t TopId() const { return steps_.empty() ? 0 : steps_.back().id; }
 

@@ -17,6 +17,15 @@ e2e_need() {
     done
 }
 
+# Makes tarvik the absolute path of the program to test, or fails.
+e2e_program() {
+    if [ ! -x "$tarvik" ]; then
+        echo "FAIL: $tarvik is not an executable"
+        exit 1
+    fi
+    tarvik=$(cd "$(dirname "$tarvik")" && pwd)/$(basename "$tarvik")
+}
+
 e2e_patience=60
 xvfb_pid=
 tarvik_pid=
@@ -178,6 +187,18 @@ e2e_wait_dialog() {
 e2e_focus() {
     e2e_focused "$1" || xdotool windowfocus "$1" 2>/dev/null || e2e_fail "window $1 cannot take the focus"
     e2e_wait_focus "$1"
+}
+
+# A maximized document window puts its caption into the frame's title: that is how a script
+# sees which document is active and whether one is open at all. The first document window lies
+# at the top left of the frame's client area; a double click on its title bar maximizes it, and
+# the windows opened after it while it is maximized, and the frame's title then shows caption
+# $1. The window is there by then: a command creates and shows it before it goes on, and the
+# clicks are handled after the command. The second click follows the first by 10 ms, far
+# inside the double-click time.
+e2e_maximize_document() {
+    xdotool mousemove --window "$frame" 150 58 click --repeat 2 --delay 10 1
+    e2e_wait_title "^The Geat Tarvik - \[$1\]"
 }
 
 e2e_not_shown() { ! xdotool search --onlyvisible --name "$2" 2>/dev/null | grep -qx "$1"; }

@@ -3,7 +3,7 @@
 # cmake -DSOURCE_DIR=<checkout> -P DoorwayCheck.cmake; fails naming each place.
 set(forbidden "QPlainTextEdit|QTextEdit|QTextDocument|QTextBlock|QTextCursor|QTextLayout|toPlainText|platform/qt/|->Widget\\(\\)|WidgetOf\\(")
 # Still to come through the doorway; they leave this list as they do.
-set(not_yet tests/tst_search.cpp tests/tst_search_model.cpp)
+set(not_yet)
 
 file(GLOB sources RELATIVE ${SOURCE_DIR}
      ${SOURCE_DIR}/tests/*.cpp ${SOURCE_DIR}/tests/*.h

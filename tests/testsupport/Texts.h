@@ -85,3 +85,32 @@ inline bool IsQuote(const std::string& text)
 }
 
 } // namespace texts
+
+// Unsaved work kept safe.
+namespace texts {
+inline const std::string kAnUntitledDocument = "an untitled document";
+inline std::string RecoverQuestion(const std::string& document)
+{
+    return "Tarvik ended before the changes to " + document + " were saved. Recover them?";
+}
+inline std::string CannotRecoverChangedFile(const std::string& path)
+{
+    return "Sorry, Tarvik cannot recover the unsaved changes to " + path +
+           ": the file is no longer as it was when they were made.";
+}
+inline std::string DamagedJournal(const std::string& journal)
+{
+    return "Sorry, Tarvik cannot recover the unsaved changes kept in " + journal +
+           ": they are damaged. The file is left as it is.";
+}
+inline std::string UnreadableJournal(const std::string& journal)
+{
+    return "Sorry, Tarvik cannot read " + journal +
+           ": it is not a record of unsaved changes that this version knows. The file is left as it is.";
+}
+inline std::string CannotKeepChangesSafe(const std::string& folder, const std::string& reason)
+{
+    return "Sorry, Tarvik cannot keep your unsaved changes safe in " + folder + " (" + reason +
+           "). Saving works as before.";
+}
+} // namespace texts

@@ -199,6 +199,36 @@ private:
     std::uint64_t savedId_ = 0;
 };
 
+// A value for every line, kept in a plain array beside the document: the lines an edit joins
+// keep the first one's value, and the lines it adds take that of the line it splits.
+class LineTags : public text::TextObserver {
+public:
+    explicit LineTags(text::TextDocument& doc) : doc_(doc), tags_(size_t(doc.LineCount())) { doc_.AddObserver(this); }
+    ~LineTags() override { doc_.RemoveObserver(this); }
+
+    std::uint8_t At(Position line) const { return tags_[size_t(line)]; }
+    void Set(Position first, Position last, std::uint8_t value)
+    {
+        for (Position line = std::max<Position>(first, 0); line <= last && line < Position(tags_.size()); ++line)
+            tags_[size_t(line)] = value;
+    }
+
+    void TextChanged(const text::TextChange& change) override
+    {
+        const auto line = size_t(doc_.LineOf(change.position));
+        const auto removed = size_t(std::count(change.removed.begin(), change.removed.end(), '\n'));
+        const auto inserted = size_t(std::count(change.inserted.begin(), change.inserted.end(), '\n'));
+        const std::uint8_t value = tags_[line];
+        tags_.erase(tags_.begin() + Position(line) + 1, tags_.begin() + Position(line + removed) + 1);
+        tags_.insert(tags_.begin() + Position(line) + 1, inserted, value);
+    }
+    void TextLoaded() override { tags_.assign(size_t(doc_.LineCount()), 0); }
+
+private:
+    text::TextDocument& doc_;
+    std::vector<std::uint8_t> tags_;
+};
+
 // Backspace (back) or Delete at the caret, on the engine and on the model alike, as the view
 // makes it: a line break goes whole. Returns where the caret is after it, or -1 when there is
 // nothing there to delete.

@@ -2,6 +2,7 @@
 
 #include "platform/Forms.h"
 #include "platform/Modal.h"
+#include "platform/YieldClock.h"
 #include "platform/qt/DisplayStart.h"
 
 #include <QApplication>
@@ -54,6 +55,8 @@ void TApplication::ResetRunState()
     args_.clear();
     mainForm_ = nullptr;
     terminated_ = false;
+    // A clock that a test set goes with it.
+    YieldClock::Set({});
 }
 
 AnsiString TApplication::ParamStr(int index) const

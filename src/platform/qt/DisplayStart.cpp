@@ -5,6 +5,7 @@
 #include <QLibraryInfo>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -36,11 +37,14 @@ struct HeldMessage {
 };
 // Qt's own words while it connects: shown once the display has answered, dropped when it has
 // not, since then the one line says it all.
+// Qt's platform may start threads of its own while it connects.
+std::mutex heldLock;
 std::vector<HeldMessage> held;
 QtMessageHandler previous = nullptr;
 
 void HoldMessage(QtMsgType type, const QMessageLogContext& context, const QString& text)
 {
+    const std::lock_guard<std::mutex> lock(heldLock);
     if (type == QtFatalMsg) {
         std::fprintf(stderr, "tarvik: cannot show windows: %s\n", unreachable.c_str());
         std::_Exit(1);
@@ -92,6 +96,7 @@ bool StartOnDisplay(const char* program)
     previous = qInstallMessageHandler(HoldMessage);
     new QApplication(qtArgc, qtArgv);
     qInstallMessageHandler(previous);
+    const std::lock_guard<std::mutex> lock(heldLock);
     for (const HeldMessage& m : held)
         qt_message_output(m.type, QMessageLogContext(m.file, m.line, m.function, m.category), m.text);
     held.clear();

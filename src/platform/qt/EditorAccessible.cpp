@@ -11,6 +11,11 @@ namespace {
 
 using text::Position;
 
+// A reader asks for the line or the word at the caret on every move: in a 10 MB line, or a
+// run of letters as long, it gets this much of it around the caret, in pieces that follow on
+// from one another.
+constexpr Position kPiece = 4096;
+
 class EditorAccessible : public QAccessibleWidget,
                          public QAccessibleTextInterface,
                          public QAccessibleEditableTextInterface {
@@ -162,14 +167,18 @@ private:
     void WordAround(Position pos, Position* from, Position* to) const
     {
         const Position line = Doc().LineOf(pos);
-        const Position start = Doc().LineStart(line);
-        const Position end = Doc().LineEnd(line);
+        Position start = Doc().LineStart(line);
+        Position end = Doc().LineEnd(line);
         if (pos >= end) {
             *from = pos;
             *to = Next(pos);
             return;
         }
         const auto kind = [&](Position p) { return int(text::ClassOf(static_cast<unsigned char>(Doc().At(p)))); };
+        // Within the piece of the line that holds pos.
+        const Position pieceStart = start + (pos - start) / kPiece * kPiece;
+        start = pieceStart;
+        end = std::min(end, pieceStart + kPiece);
         // Blanks belong to the word before them.
         Position a = pos;
         while (kind(pos) == 0 && a > start && kind(a - 1) == 0)
@@ -200,6 +209,12 @@ private:
             *to = view_->ScreenLineStart(screenLine + 1);
         else
             *to = Doc().Length();
+        if (*to - *from > kPiece) {
+            const Position textEnd = view_->ScreenLineEnd(screenLine);
+            *from += std::min(pos - *from, textEnd - *from) / kPiece * kPiece;
+            if (*from + kPiece < textEnd)
+                *to = *from + kPiece;
+        }
     }
 
     EditorView* view_;

@@ -1,8 +1,6 @@
 #include "platform/qt/EditorView.h"
 
 #include "platform/Application.h"
-#include "platform/Forms.h"
-#include "platform/Menus.h"
 #include "platform/qt/ByteTextMime.h"
 #include "platform/qt/Codec.h"
 #include "platform/qt/EditorAccessible.h"
@@ -12,11 +10,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
-#include <QDrag>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QGlyphRun>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPointer>
 #include <QScrollBar>
@@ -37,24 +33,6 @@ QFont EditorFont()
     return font;
 }
 
-// The editor's own bindings of these keys would act behind the menu's back: they go to the
-// menu items whose shortcuts they are.
-struct StandardKey {
-    QKeySequence::StandardKey key;
-    QKeyCombination menuShortCut;
-};
-const StandardKey kMenuKeys[] = {
-    {QKeySequence::Cut, QKeyCombination(Qt::ControlModifier, Qt::Key_X)},
-    {QKeySequence::Copy, QKeyCombination(Qt::ControlModifier, Qt::Key_C)},
-    {QKeySequence::Paste, QKeyCombination(Qt::ControlModifier, Qt::Key_V)},
-    {QKeySequence::Undo, QKeyCombination(Qt::ControlModifier, Qt::Key_Z)},
-    {QKeySequence::SelectAll, QKeyCombination(Qt::ControlModifier, Qt::Key_A)},
-};
-
-// The input method sees this much text on either side of the caret, not the whole line.
-constexpr text::Position kSurroundingBytes = 256;
-constexpr int kAutoScrollMs = 50;
-
 using text::ByteClass;
 using text::ClassOf;
 
@@ -62,22 +40,6 @@ using text::ClassOf;
 bool IsControl(unsigned char b)
 {
     return (b < 0x20 && b != '\t') || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
-}
-
-// Typed or pasted text as document bytes: a character without a byte becomes one '?', also one
-// beyond 16 bits; the document makes every line break CR LF.
-std::string BytesOf(QStringView text)
-{
-    QString representable = codec::Representable(text);
-    representable.replace(QChar::ParagraphSeparator, u'\n');
-    return codec::ToBytes(representable);
-}
-
-std::string BytesOfMime(const QMimeData* mime)
-{
-    if (const auto* own = dynamic_cast<const ByteTextMime*>(mime))
-        return own->Bytes();
-    return BytesOf(mime->text());
 }
 
 } // namespace
@@ -137,47 +99,6 @@ void EditorView::Undo()
     EnsureCaretVisible();
 }
 
-void EditorView::Cut()
-{
-    if (anchor_ == caret_)
-        return;
-    Copy();
-    ReplaceSelection({});
-}
-
-void EditorView::Copy()
-{
-    if (anchor_ == caret_)
-        return;
-    QGuiApplication::clipboard()->setMimeData(new ByteTextMime([bytes = SelectedBytes()] { return bytes; }));
-}
-
-void EditorView::Paste()
-{
-    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
-    if (mime && mime->hasText())
-        ReplaceSelection(BytesOfMime(mime));
-}
-
-void EditorView::TypeBytes(const std::string& bytes)
-{
-    if (overwrite_ && anchor_ == caret_) {
-        // Overwriting stops at the line's end.
-        const Position lineEnd = document_.LineEnd(document_.LineOf(caret_));
-        anchor_ = std::min(lineEnd, caret_ + Position(bytes.size()));
-    }
-    ReplaceSelection(bytes);
-}
-
-void EditorView::DeleteBy(Position (EditorView::*step)(Position) const)
-{
-    if (anchor_ == caret_) {
-        const Position to = (this->*step)(caret_);
-        anchor_ = to;
-    }
-    ReplaceSelection({});
-}
-
 void EditorView::TextChanged(const text::TextChange& change)
 {
     // Positions after the edit move with the text; inside what was removed, to its start.
@@ -189,6 +110,8 @@ void EditorView::TextChanged(const text::TextChange& change)
     };
     follow(anchor_);
     follow(caret_);
+    if (!detached_)
+        edit_.TextChanged(int(change.position), int(change.removedLength), change.inserted);
     const Position first = document_.LineOf(change.position);
     const Position last = document_.LineOf(change.position + change.insertedLength);
     for (Position line = first; line <= last; ++line)
@@ -291,7 +214,7 @@ void EditorView::SetWrapping(bool wrap)
     if (wrap) {
         // The view hears of each edit after the wrap index, so that it reads the new counts.
         document_.RemoveObserver(this);
-        wrap_ = std::make_unique<text::WrapIndex>(document_, TextColumns(), columns_.Metrics());
+        Rewrap();
         document_.AddObserver(this);
     } else {
         wrap_.reset();
@@ -306,7 +229,7 @@ void EditorView::SetIndent(qreal pixels)
 {
     indent_ = pixels;
     if (wrap_)
-        wrap_->SetWidth(TextColumns());
+        Rewrap();
     UpdateScrollBars();
     viewport()->update();
 }
@@ -323,9 +246,26 @@ TAlignment EditorView::AlignmentAt(Position pos) const
     return static_cast<TAlignment>(alignments_.At(document_.LineOf(pos)));
 }
 
-int EditorView::TextColumns() const
+int EditorView::TextColumns(int viewportWidth) const
 {
-    return std::max(1, int(std::floor((viewport()->width() - 2 * indent_) / charWidth_)));
+    return std::max(1, int(std::floor((viewportWidth - 2 * indent_) / charWidth_)));
+}
+
+void EditorView::Rewrap()
+{
+    // A vertical scroll bar that the count brings narrows the viewport, and everything would be
+    // counted again: the count is made for the narrower width at once, and made again for the
+    // full one only when the bar stays away (for a text that short, in no time).
+    const bool barMayCome = verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && !verticalScrollBar()->isVisible();
+    const int width = viewport()->width();
+    const int columns = TextColumns(barMayCome ? width - verticalScrollBar()->sizeHint().width() : width);
+    if (!wrap_)
+        wrap_ = std::make_unique<text::WrapIndex>(document_, columns, columns_.Metrics());
+    else if (wrap_->Width() != columns)
+        wrap_->SetWidth(columns);
+    if (barMayCome && wrap_->ScreenLineCount() <= VisibleLines())
+        wrap_->SetWidth(TextColumns(width));
+    wrappedAtWidth_ = width;
 }
 
 EditorView::Position EditorView::ScreenLineCount() const
@@ -493,9 +433,9 @@ void EditorView::EnsureCaretVisible()
 void EditorView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
-    if (wrap_ && wrap_->Width() != TextColumns()) {
+    if (wrap_ && wrappedAtWidth_ != viewport()->width()) {
         const Position top = ScreenLineStart(FirstVisibleLine());
-        wrap_->SetWidth(TextColumns());
+        Rewrap();
         UpdateScrollBars();
         verticalScrollBar()->setValue(int(ScreenLineOf(top)));
     } else {
@@ -546,7 +486,7 @@ void EditorView::PaintLine(QPainter& painter, Position screenLine, qreal y)
     std::string scratch;
     const std::string_view bytes = document_.Read(from, std::min(end, from + inSight), scratch);
 
-    const bool showSelection = hasFocus() && anchor_ != caret_;
+    const bool showSelection = selectionShown_ && anchor_ != caret_;
     const Position selFrom = SelectionStart();
     const Position selTo = SelectionEnd();
     const QPalette& colours = palette();
@@ -661,514 +601,4 @@ void EditorView::timerEvent(QTimerEvent* event)
     } else {
         QAbstractScrollArea::timerEvent(event);
     }
-}
-
-// --- keys -----------------------------------------------------------------------------------
-
-int EditorView::ShortCutOf(QKeyEvent* event) const
-{
-    for (const StandardKey& k : kMenuKeys)
-        if (event->matches(k.key))
-            return k.menuShortCut.toCombined();
-    return event->keyCombination().toCombined();
-}
-
-bool EditorView::event(QEvent* e)
-{
-    if (e->type() == QEvent::ShortcutOverride && !Silent()) {
-        auto* key = static_cast<QKeyEvent*>(e);
-        if (edit_.Form()->Menu && edit_.Form()->Menu->FindShortCut(ShortCutOf(key))) {
-            e->accept();
-            return true;
-        }
-    }
-    // Tab is typed, not a move to the next control.
-    if (e->type() == QEvent::KeyPress) {
-        auto* key = static_cast<QKeyEvent*>(e);
-        if (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) {
-            keyPressEvent(key);
-            return true;
-        }
-    }
-    return QAbstractScrollArea::event(e);
-}
-
-void EditorView::keyPressEvent(QKeyEvent* event)
-{
-    if (!Silent()) {
-        if (edit_.Form()->DispatchShortCut(ShortCutOf(event))) {
-            event->accept();
-            return;
-        }
-        RunHandler(edit_.OnKeyDown, &edit_);
-    }
-    bool handled = false;
-    RunHandler([&] { handled = MoveByKey(event) || EditByKey(event); });
-    if (handled)
-        event->accept();
-    else
-        event->ignore();
-    if (!Silent() && !event->text().isEmpty())
-        RunHandler(edit_.OnKeyPress, &edit_);
-}
-
-void EditorView::keyReleaseEvent(QKeyEvent* event)
-{
-    QAbstractScrollArea::keyReleaseEvent(event);
-    if (!Silent())
-        RunHandler(edit_.OnKeyUp, &edit_);
-}
-
-void EditorView::MoveCaret(Position to, bool extend, bool keepGoal)
-{
-    if (!keepGoal)
-        goalX_ = -1;
-    Select(extend ? anchor_ : to, to);
-    EnsureCaretVisible();
-}
-
-EditorView::Position EditorView::LeftOf(Position pos) const
-{
-    const Position line = document_.LineOf(pos);
-    if (pos == document_.LineStart(line))
-        return line == 0 ? 0 : document_.LineEnd(line - 1);
-    return pos - 1;
-}
-
-EditorView::Position EditorView::RightOf(Position pos) const
-{
-    const Position line = document_.LineOf(pos);
-    if (pos == document_.LineEnd(line))
-        return line + 1 < document_.LineCount() ? document_.LineStart(line + 1) : pos;
-    return pos + 1;
-}
-
-EditorView::Position EditorView::WordRightOf(Position pos) const
-{
-    const Position lineEnd = document_.LineEnd(document_.LineOf(pos));
-    if (pos == lineEnd)
-        return RightOf(pos);
-    const ByteClass first = ClassOf(static_cast<unsigned char>(document_.At(pos)));
-    if (first != ByteClass::Blank)
-        while (pos < lineEnd && ClassOf(static_cast<unsigned char>(document_.At(pos))) == first)
-            ++pos;
-    while (pos < lineEnd && ClassOf(static_cast<unsigned char>(document_.At(pos))) == ByteClass::Blank)
-        ++pos;
-    return pos;
-}
-
-EditorView::Position EditorView::WordLeftOf(Position pos) const
-{
-    const Position lineStart = document_.LineStart(document_.LineOf(pos));
-    if (pos == lineStart)
-        return LeftOf(pos);
-    while (pos > lineStart && ClassOf(static_cast<unsigned char>(document_.At(pos - 1))) == ByteClass::Blank)
-        --pos;
-    if (pos == lineStart)
-        return pos;
-    const ByteClass run = ClassOf(static_cast<unsigned char>(document_.At(pos - 1)));
-    while (pos > lineStart && ClassOf(static_cast<unsigned char>(document_.At(pos - 1))) == run)
-        --pos;
-    return pos;
-}
-
-EditorView::Position EditorView::LineHome(Position pos) const { return ScreenLineStart(ScreenLineOf(pos)); }
-
-EditorView::Position EditorView::LineEndOf(Position pos) const
-{
-    const Position screenLine = ScreenLineOf(pos);
-    const Position start = ScreenLineStart(screenLine);
-    const Position end = ScreenLineEnd(screenLine);
-    // A wrapped line's end is the next one's start: End stops before its last byte.
-    if (end < document_.LineEnd(document_.LineOf(start)))
-        return std::max(start, end - 1);
-    return end;
-}
-
-EditorView::Position EditorView::VerticalMove(Position pos, Position screenLines)
-{
-    const Position from = ScreenLineOf(pos);
-    const Position last = ScreenLineCount() - 1;
-    const Position to = std::clamp<Position>(from + screenLines, 0, last);
-    if (goalX_ < 0)
-        goalX_ = XOf(pos, from) + horizontalScrollBar()->value();
-    if (to == from)
-        return screenLines < 0 ? 0 : document_.Length();
-    const qreal x = goalX_ - indent_ - AlignmentOffset(to);
-    return PositionAtColumn(to, std::max<Position>(0, Position(std::floor(x / charWidth_ + 0.5))));
-}
-
-bool EditorView::MoveByKey(QKeyEvent* event)
-{
-    enum Move { Left, Right, WordLeft, WordRight, Up, Down, PageUp, PageDown, Home, End, Top, Bottom };
-    struct Binding {
-        QKeySequence::StandardKey move;
-        QKeySequence::StandardKey select;
-        Move to;
-    };
-    static const Binding kMoves[] = {
-        {QKeySequence::MoveToPreviousChar, QKeySequence::SelectPreviousChar, Left},
-        {QKeySequence::MoveToNextChar, QKeySequence::SelectNextChar, Right},
-        {QKeySequence::MoveToPreviousWord, QKeySequence::SelectPreviousWord, WordLeft},
-        {QKeySequence::MoveToNextWord, QKeySequence::SelectNextWord, WordRight},
-        {QKeySequence::MoveToPreviousLine, QKeySequence::SelectPreviousLine, Up},
-        {QKeySequence::MoveToNextLine, QKeySequence::SelectNextLine, Down},
-        {QKeySequence::MoveToPreviousPage, QKeySequence::SelectPreviousPage, PageUp},
-        {QKeySequence::MoveToNextPage, QKeySequence::SelectNextPage, PageDown},
-        {QKeySequence::MoveToStartOfLine, QKeySequence::SelectStartOfLine, Home},
-        {QKeySequence::MoveToEndOfLine, QKeySequence::SelectEndOfLine, End},
-        {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, Top},
-        {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, Bottom},
-    };
-    for (const Binding& b : kMoves) {
-        const bool extend = event->matches(b.select);
-        if (!extend && !event->matches(b.move))
-            continue;
-        const bool collapse = !extend && anchor_ != caret_;
-        const Position page = VisibleLines();
-        switch (b.to) {
-        case Left:
-            return MoveCaret(collapse ? SelectionStart() : LeftOf(caret_), extend), true;
-        case Right:
-            return MoveCaret(collapse ? SelectionEnd() : RightOf(caret_), extend), true;
-        case WordLeft:
-            return MoveCaret(WordLeftOf(caret_), extend), true;
-        case WordRight:
-            return MoveCaret(WordRightOf(caret_), extend), true;
-        case Up:
-            return MoveCaret(VerticalMove(caret_, -1), extend, true), true;
-        case Down:
-            return MoveCaret(VerticalMove(caret_, 1), extend, true), true;
-        case PageUp:
-        case PageDown: {
-            const Position lines = b.to == PageUp ? -page : page;
-            const Position to = VerticalMove(caret_, lines);
-            verticalScrollBar()->setValue(int(FirstVisibleLine() + lines));
-            return MoveCaret(to, extend, true), true;
-        }
-        case Home:
-            return MoveCaret(LineHome(caret_), extend), true;
-        case End:
-            return MoveCaret(LineEndOf(caret_), extend), true;
-        case Top:
-            return MoveCaret(0, extend), true;
-        case Bottom:
-            return MoveCaret(document_.Length(), extend), true;
-        }
-    }
-    return false;
-}
-
-bool EditorView::EditByKey(QKeyEvent* event)
-{
-    const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
-    if (event->matches(QKeySequence::DeleteStartOfWord))
-        return DeleteBy(&EditorView::WordLeftOf), true;
-    if (event->matches(QKeySequence::DeleteEndOfWord))
-        return DeleteBy(&EditorView::WordRightOf), true;
-    switch (event->key()) {
-    case Qt::Key_Backspace:
-        return DeleteBy(&EditorView::LeftOf), true;
-    case Qt::Key_Delete:
-        if (mods != Qt::NoModifier)
-            return false;
-        return DeleteBy(&EditorView::RightOf), true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return TypeBytes("\r\n"), true;
-    case Qt::Key_Tab:
-        if (mods != Qt::NoModifier)
-            return false;
-        return TypeBytes("\t"), true;
-    case Qt::Key_Backtab:
-        return false;
-    case Qt::Key_Insert:
-        if (mods != Qt::NoModifier)
-            return false;
-        overwrite_ = !overwrite_;
-        RestartBlink();
-        return true;
-    default:
-        break;
-    }
-    const QString typed = event->text();
-    // Control and Alt chords are commands, not text; AltGr gives text on some layouts.
-    const bool chord = (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier);
-    if (typed.isEmpty() || chord || typed.at(0).category() == QChar::Other_Control)
-        return false;
-    TypeBytes(BytesOf(typed));
-    return true;
-}
-
-// --- input methods --------------------------------------------------------------------------
-
-void EditorView::inputMethodEvent(QInputMethodEvent* event)
-{
-    RunHandler([&] {
-        if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
-            if (event->replacementLength() > 0) {
-                const Position from = document_.Snap(caret_ + event->replacementStart());
-                anchor_ = from;
-                caret_ = document_.Snap(from + event->replacementLength());
-            }
-            TypeBytes(BytesOf(event->commitString()));
-        }
-    });
-    preedit_ = event->preeditString();
-    viewport()->update();
-    event->accept();
-}
-
-QVariant EditorView::inputMethodQuery(Qt::InputMethodQuery query) const
-{
-    // The text near the caret within its line, never the whole paragraph.
-    const Position line = document_.LineOf(caret_);
-    const Position from = std::max(document_.LineStart(line), caret_ - kSurroundingBytes);
-    const Position to = std::min(document_.LineEnd(line), caret_ + kSurroundingBytes);
-    switch (query) {
-    case Qt::ImEnabled:
-        return true;
-    case Qt::ImCursorRectangle:
-        return CaretRect().toAlignedRect();
-    case Qt::ImFont:
-        return font();
-    case Qt::ImCursorPosition:
-        return int(caret_ - from);
-    case Qt::ImAnchorPosition:
-        return int(std::clamp(anchor_, from, to) - from);
-    case Qt::ImSurroundingText:
-        return codec::ToText(document_.Range(from, to));
-    case Qt::ImTextBeforeCursor:
-        return codec::ToText(document_.Range(from, caret_));
-    case Qt::ImTextAfterCursor:
-        return codec::ToText(document_.Range(caret_, to));
-    case Qt::ImCurrentSelection:
-        return codec::ToText(
-            document_.Range(SelectionStart(), std::min(SelectionEnd(), SelectionStart() + kSurroundingBytes)));
-    case Qt::ImAbsolutePosition:
-        return qlonglong(caret_);
-    case Qt::ImHints:
-        return int(Qt::ImhMultiLine);
-    default:
-        return QAbstractScrollArea::inputMethodQuery(query);
-    }
-}
-
-// --- mouse ----------------------------------------------------------------------------------
-
-void EditorView::mousePressEvent(QMouseEvent* event)
-{
-    if (!Silent())
-        RunHandler(edit_.OnMouseDown, &edit_);
-    const Position pos = PositionAt(event->position());
-    if (event->button() == Qt::MiddleButton) {
-        QClipboard* clipboard = QGuiApplication::clipboard();
-        const QMimeData* mime = clipboard->supportsSelection() ? clipboard->mimeData(QClipboard::Selection) : nullptr;
-        if (mime && mime->hasText()) {
-            const std::string bytes = BytesOfMime(mime);
-            RunHandler([&] {
-                Select(pos, pos);
-                ReplaceSelection(bytes);
-            });
-        }
-        return;
-    }
-    if (event->button() != Qt::LeftButton)
-        return;
-    lastMouse_ = event->position().toPoint();
-    pressPoint_ = lastMouse_;
-    if (event->modifiers() & Qt::ShiftModifier) {
-        press_ = Press::Selecting;
-        MoveCaret(pos, true);
-    } else if (anchor_ != caret_ && pos >= SelectionStart() && pos < SelectionEnd()) {
-        press_ = Press::MaybeDrag;
-    } else {
-        press_ = Press::Selecting;
-        MoveCaret(pos, false);
-    }
-}
-
-void EditorView::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    if (event->button() != Qt::LeftButton)
-        return mousePressEvent(event);
-    Position pos = PositionAt(event->position());
-    const Position line = document_.LineOf(pos);
-    const Position lineStart = document_.LineStart(line);
-    const Position lineEnd = document_.LineEnd(line);
-    if (pos == lineEnd && pos > lineStart)
-        --pos;
-    Position start = pos, end = pos;
-    if (pos < lineEnd) {
-        const ByteClass run = ClassOf(static_cast<unsigned char>(document_.At(pos)));
-        while (start > lineStart && ClassOf(static_cast<unsigned char>(document_.At(start - 1))) == run)
-            --start;
-        while (end < lineEnd && ClassOf(static_cast<unsigned char>(document_.At(end))) == run)
-            ++end;
-    }
-    wordAnchorStart_ = start;
-    wordAnchorEnd_ = end;
-    press_ = Press::Words;
-    goalX_ = -1;
-    Select(start, end);
-    EnsureCaretVisible();
-}
-
-void EditorView::mouseMoveEvent(QMouseEvent* event)
-{
-    lastMouse_ = event->position().toPoint();
-    if (press_ == Press::MaybeDrag) {
-        if ((lastMouse_ - pressPoint_).manhattanLength() < QApplication::startDragDistance())
-            return;
-        press_ = Press::None;
-        const Position from = SelectionStart();
-        const Position to = SelectionEnd();
-        auto* drag = new QDrag(this);
-        drag->setMimeData(new ByteTextMime([bytes = SelectedBytes()] { return bytes; }));
-        draggingOut_ = true;
-        const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
-        // A move onto this editor was made by the drop; a move elsewhere takes the text away.
-        if (draggingOut_ && done == Qt::MoveAction)
-            RunHandler([&] {
-                Select(from, to);
-                ReplaceSelection({});
-            });
-        draggingOut_ = false;
-        return;
-    }
-    if (press_ != Press::Selecting && press_ != Press::Words)
-        return;
-    if (viewport()->rect().contains(lastMouse_))
-        autoScroll_.stop();
-    else if (!autoScroll_.isActive())
-        autoScroll_.start(kAutoScrollMs, this);
-    const Position pos = PositionAt(event->position());
-    if (press_ == Press::Words) {
-        // Whole words on from the word first clicked.
-        if (pos < wordAnchorStart_)
-            Select(wordAnchorEnd_, WordLeftOf(RightOf(pos)));
-        else
-            Select(wordAnchorStart_, std::max(wordAnchorEnd_, pos));
-        EnsureCaretVisible();
-    } else {
-        MoveCaret(pos, true);
-    }
-}
-
-void EditorView::mouseReleaseEvent(QMouseEvent* event)
-{
-    autoScroll_.stop();
-    if (press_ == Press::MaybeDrag && event->button() == Qt::LeftButton)
-        MoveCaret(PositionAt(event->position()), false);
-    press_ = Press::None;
-}
-
-void EditorView::focusInEvent(QFocusEvent* event)
-{
-    QAbstractScrollArea::focusInEvent(event);
-    RestartBlink();
-    if (!Silent() && event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
-        RunHandler(edit_.OnEnter, &edit_);
-}
-
-void EditorView::focusOutEvent(QFocusEvent* event)
-{
-    QAbstractScrollArea::focusOutEvent(event);
-    blink_.stop();
-    autoScroll_.stop();
-    viewport()->update();
-}
-
-void EditorView::changeEvent(QEvent* event)
-{
-    QAbstractScrollArea::changeEvent(event);
-    if (event->type() == QEvent::FontChange) {
-        SetupFont();
-        if (wrap_)
-            wrap_->SetWidth(TextColumns());
-        UpdateScrollBars();
-        viewport()->update();
-    }
-}
-
-void EditorView::contextMenuEvent(QContextMenuEvent* event)
-{
-    if (TPopupMenu* popup = edit_.Form()->PopupMenu)
-        popup->Popup(event->globalPos().x(), event->globalPos().y());
-}
-
-// --- drag and drop --------------------------------------------------------------------------
-
-void EditorView::dragEnterEvent(QDragEnterEvent* event)
-{
-    if (event->mimeData()->hasUrls() || event->mimeData()->hasText())
-        event->acceptProposedAction();
-    else
-        event->ignore();
-}
-
-void EditorView::dragMoveEvent(QDragMoveEvent* event)
-{
-    if (event->mimeData()->hasUrls()) {
-        event->acceptProposedAction();
-        return;
-    }
-    if (!event->mimeData()->hasText())
-        return event->ignore();
-    dropCaret_ = PositionAt(event->position());
-    viewport()->update();
-    event->acceptProposedAction();
-}
-
-void EditorView::dragLeaveEvent(QDragLeaveEvent*)
-{
-    dropCaret_ = -1;
-    viewport()->update();
-}
-
-void EditorView::dropEvent(QDropEvent* event)
-{
-    dropCaret_ = -1;
-    viewport()->update();
-    const QMimeData* mime = event->mimeData();
-    if (mime->hasUrls()) {
-        event->acceptProposedAction();
-        // Files dropped on a document open in windows of their own, as on the frame.
-        if (TFormHost* frame = FrameHostOf(this))
-            frame->DeliverDrop(DroppedItems(mime));
-        return;
-    }
-    if (!mime->hasText())
-        return event->ignore();
-    Position at = PositionAt(event->position());
-    const std::string bytes = BytesOfMime(mime);
-    const bool move = event->source() == this && event->dropAction() == Qt::MoveAction;
-    if (move && at >= SelectionStart() && at <= SelectionEnd()) {
-        // Onto itself: nothing moves.
-        draggingOut_ = false;
-        event->setDropAction(Qt::CopyAction);
-        event->accept();
-        return;
-    }
-    RunHandler([&] {
-        history_.BeginGroup();
-        struct EndGroup {
-            text::UndoHistory& history;
-            ~EndGroup() { history.EndGroup(); }
-        } group{history_};
-        if (move) {
-            const Position from = SelectionStart();
-            const Position to = SelectionEnd();
-            document_.Erase(from, to);
-            if (at > to)
-                at -= to - from;
-            draggingOut_ = false;
-        }
-        Select(at, at);
-        const Position end = document_.Insert(at, bytes);
-        Select(at, end);
-        EnsureCaretVisible();
-    });
-    event->acceptProposedAction();
-    setFocus(Qt::MouseFocusReason);
 }

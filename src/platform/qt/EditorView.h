@@ -105,6 +105,12 @@ private:
     Position RightOf(Position pos) const;
     Position WordLeftOf(Position pos) const;
     Position WordRightOf(Position pos) const;
+    // The run of one kind of byte (a word, blanks, signs) at pos, within its line.
+    struct Word {
+        Position start = 0;
+        Position end = 0;
+    };
+    Word WordAt(Position pos) const;
     Position LineHome(Position pos) const;
     Position LineEndOf(Position pos) const;
     Position VerticalMove(Position pos, Position screenLines);
@@ -114,7 +120,9 @@ private:
 
     // Geometry of the fixed-pitch layout.
     void SetupFont();
-    int TextColumns() const;
+    int TextColumns(int viewportWidth) const;
+    // Counts the screen lines anew at the viewport's width; makes the wrap index if need be.
+    void Rewrap();
     Position VisibleLines() const;
     Position FirstVisibleLine() const;
     qreal LineY(Position screenLine) const;
@@ -138,6 +146,7 @@ private:
     text::LineColumns columns_{document_};
     text::LineTags alignments_{document_};
     std::unique_ptr<text::WrapIndex> wrap_;
+    int wrappedAtWidth_ = 0;
 
     Position anchor_ = 0;
     Position caret_ = 0;
@@ -157,6 +166,8 @@ private:
     // The widest line seen, in columns: the horizontal scroll range while not wrapping.
     Position widestColumns_ = 0;
 
+    // Shown while the editor has the focus, and while a pop-up menu has it from the editor.
+    bool selectionShown_ = false;
     QBasicTimer blink_;
     bool caretShown_ = true;
     QString preedit_;
@@ -165,8 +176,9 @@ private:
     enum class Press { None, Selecting, Words, MaybeDrag };
     Press press_ = Press::None;
     QPoint pressPoint_;
-    Position wordAnchorStart_ = 0;
-    Position wordAnchorEnd_ = 0;
+    Word pressedWord_;
+    // When the last double click was: a third click soon after it selects the line.
+    quint64 doubleClickTime_ = 0;
     QBasicTimer autoScroll_;
     QPoint lastMouse_;
     Position dropCaret_ = -1;

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -87,7 +88,15 @@ struct TFindDialog::Ui {
     int raising = 0;
 
     AnsiString findText;
+    bool findTextHasBytes = true;
     AnsiString replaceText;
+
+    void TakeFindText()
+    {
+        const QString text = findWhat->text();
+        findText = codec::ToBytes(text);
+        findTextHasBytes = std::all_of(text.begin(), text.end(), codec::HasByte);
+    }
     TFindOptions options = frDown;
 
     QPushButton* Button(const AnsiString& name) const
@@ -213,10 +222,12 @@ TFindDialog::~TFindDialog()
 
 AnsiString TFindDialog::FindText() const { return ui_->findText; }
 
+bool TFindDialog::FindTextHasBytes() const { return ui_->findTextHasBytes; }
+
 void TFindDialog::SetFindText(const AnsiString& text)
 {
     ui_->findWhat->setText(codec::ToText(text));
-    ui_->findText = codec::ToBytes(ui_->findWhat->text());
+    ui_->TakeFindText();
 }
 
 TFindOptions TFindDialog::Options() const { return ui_->options; }
@@ -300,7 +311,7 @@ bool TFindDialog::RaiseEvent(const TNotifyEvent& event)
 
 void TFindDialog::Pressed(TFindOptions replaceKind)
 {
-    ui_->findText = codec::ToBytes(ui_->findWhat->text());
+    ui_->TakeFindText();
     if (ui_->replaceWith)
         ui_->replaceText = codec::ToBytes(ui_->replaceWith->text());
     TFindOptions options = replaceKind;

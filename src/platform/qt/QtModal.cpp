@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPageSetupDialog>
@@ -92,15 +94,43 @@ std::optional<AnsiString> PathBehind(const QString& shown)
     return path;
 }
 
-// How many entries of the folder the dialog shows it cannot list.
-int UnlistedIn(const QString& folder)
+// The entries of the folder the dialog shows that it cannot list, as their names are shown.
+QStringList UnlistedIn(const QString& folder)
 {
-    const std::optional<AnsiString> bytes = PathBehind(folder);
-    int unlisted = 0;
-    if (bytes)
+    QStringList unlisted;
+    if (const std::optional<AnsiString> bytes = PathBehind(folder))
         for (const AnsiString& entry : EntriesOf(*bytes))
-            unlisted += ShownAsIs(entry) ? 0 : 1;
+            if (!ShownAsIs(entry))
+                unlisted << QFile::decodeName(entry.c_str());
+    unlisted.sort();
     return unlisted;
+}
+
+// Below the dialog's fields: the files of its folder that it does not list, by the names that
+// reach them when typed.
+void SayUnlisted(QFileDialog& dialog)
+{
+    auto* notice = dialog.findChild<QLabel*>("UnlistedNotice");
+    auto* grid = qobject_cast<QGridLayout*>(dialog.layout());
+    if (!notice && grid) {
+        notice = new QLabel(&dialog);
+        notice->setObjectName("UnlistedNotice");
+        notice->setWordWrap(true);
+        notice->setTextFormat(Qt::PlainText);
+        grid->addWidget(notice, grid->rowCount(), 0, 1, grid->columnCount());
+    }
+    if (!notice)
+        return;
+    constexpr qsizetype kNamed = 5;
+    QStringList unlisted = UnlistedIn(dialog.directory().absolutePath());
+    notice->setVisible(!unlisted.isEmpty());
+    if (unlisted.size() > kNamed) {
+        unlisted.resize(kNamed);
+        unlisted << QStringLiteral("...");
+    }
+    notice->setText(QStringLiteral("Not listed, as their names cannot be shown whole: %1. Type one as it stands "
+                                   "here to choose it.")
+                        .arg(unlisted.join(QStringLiteral(", "))));
 }
 
 // The dialog cannot enter a folder whose name it cannot show: it starts in the nearest one
@@ -164,17 +194,8 @@ public:
         const QString proposed = QFile::decodeName(QByteArray::fromStdString(request.FileName));
         if (!request.FileName.empty())
             ProposeName(dialog, request.FileName);
-        // Say where the folder holds files that cannot be listed, and how to name them.
-        const auto sayUnlisted = [&dialog](const QString& folder) {
-            const int unlisted = UnlistedIn(folder);
-            dialog.setLabelText(QFileDialog::FileName,
-                                unlisted == 0 ? QStringLiteral("File &name:")
-                                              : QStringLiteral("File &name (%1 here not listed: their names cannot be "
-                                                               "shown; type \uFFFD for what cannot):")
-                                                    .arg(unlisted));
-        };
-        sayUnlisted(dialog.directory().absolutePath());
-        QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog, sayUnlisted);
+        SayUnlisted(dialog);
+        QObject::connect(&dialog, &QFileDialog::directoryEntered, &dialog, [&dialog] { SayUnlisted(dialog); });
 
         // The dialog rewrites a typed extension when another file type is picked; the name
         // must come back as the user typed it.

@@ -1,6 +1,7 @@
 #include "platform/RichEdit.h"
 
 #include "platform/Forms.h"
+#include "platform/Journal.h"
 #include "platform/TextFile.h"
 #include "platform/qt/Codec.h"
 #include "platform/qt/EditorView.h"
@@ -21,12 +22,16 @@ FileIdentity TRichEditLines::LoadFromFile(const AnsiString& path)
             WidgetOf(edit_)->Document().LoadFrom(text::Position(size), fill);
         },
         &read);
+    edit_.journal_->StartFrom(path, read, WidgetOf(edit_)->Document().Contiguous());
     return read;
 }
 
 FileIdentity TRichEditLines::SaveToFile(const AnsiString& path, const FileAtPath* expected)
 {
-    return WriteWholeFile(path, WidgetOf(edit_)->Document().Contiguous(), expected);
+    const std::string_view bytes = WidgetOf(edit_)->Document().Contiguous();
+    const FileIdentity written = WriteWholeFile(path, bytes, expected);
+    edit_.journal_->StartFrom(path, written, bytes);
+    return written;
 }
 
 void TRichEditLines::BeginUpdate() { WidgetOf(edit_)->viewport()->setUpdatesEnabled(false); }
@@ -53,7 +58,10 @@ void TParaAttributes::SetAlignment(TAlignment alignment) { WidgetOf(edit_)->SetA
 
 // --- editor ---------------------------------------------------------------------------------
 
-TRichEdit::TRichEdit(TForm* owner, const AnsiString& name) : TComponent(owner), form_(owner)
+TRichEdit::TRichEdit(TForm* owner, const AnsiString& name)
+    : TComponent(owner),
+      form_(owner),
+      journal_(std::make_unique<DocumentJournal>())
 {
     Name = name;
     auto* widget = new EditorView(*this);
@@ -142,6 +150,8 @@ int TRichEdit::GetTextLen() const { return int(WidgetOf(*this)->Document().Lengt
 
 AnsiString TRichEdit::GetTextBuf() const { return WidgetOf(*this)->Document().Text(); }
 
+AnsiString TRichEdit::GetTextRange(int from, int to) const { return WidgetOf(*this)->Document().Range(from, to); }
+
 void TRichEdit::SetSelTextBuf(const AnsiString& text) { WidgetOf(*this)->ReplaceSelection(text); }
 
 void TRichEdit::ReplaceRange(int from, int to, const AnsiString& text)
@@ -155,6 +165,11 @@ void TRichEdit::ReplaceRange(int from, int to, const AnsiString& text)
 void TRichEdit::BeginEditGroup() { WidgetOf(*this)->History().BeginGroup(); }
 
 void TRichEdit::EndEditGroup() { WidgetOf(*this)->History().EndGroup(); }
+
+void TRichEdit::TextChanged(int position, int removed, std::string_view inserted)
+{
+    journal_->Record(position, removed, inserted);
+}
 
 void TRichEdit::SetFocus() { WidgetOf(*this)->setFocus(Qt::OtherFocusReason); }
 

@@ -1,0 +1,89 @@
+#include "platform/Journal.h"
+
+#include "platform/Dialogs.h"
+#include "platform/JournalSignals.h"
+#include "platform/JournalWriter.h"
+#include "platform/MainThread.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace {
+
+void TellCannotKeep(const std::string& folder, int error)
+{
+    RunOnMainThread([folder, error] {
+        static bool told = false;
+        if (told)
+            return;
+        told = true;
+        MessageDlg("Sorry, Tarvik cannot keep your unsaved changes safe in " + folder + " (" + std::strerror(error) +
+                       "). Saving works as before.",
+                   mtInformation, {mbOK});
+    });
+}
+
+void StartJournals()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        journal::SetFailureHandler(TellCannotKeep);
+        FlushJournalsOnEndSignals();
+    });
+}
+
+} // namespace
+
+AnsiString JournalFolder()
+{
+    const char* state = std::getenv("XDG_STATE_HOME");
+    if (state && state[0] == '/')
+        return AnsiString(state) + "/tarvik";
+    const char* home = std::getenv("HOME");
+    AnsiString base = home && home[0] ? home : "";
+    if (base.empty())
+        if (const passwd* user = ::getpwuid(::getuid()))
+            base = user->pw_dir;
+    return base + "/.local/state/tarvik";
+}
+
+void FlushJournals() { journal::Flush(); }
+
+// --- the journal of a document ---------------------------------------------------------------
+
+DocumentJournal::DocumentJournal()
+{
+    StartJournals();
+    origin_.BytesHash = journal::HashBytes({});
+}
+
+DocumentJournal::~DocumentJournal()
+{
+    if (channel_)
+        journal::Discard(channel_);
+}
+
+void DocumentJournal::StartFrom(const AnsiString& path, const FileIdentity& identity, std::string_view bytes)
+{
+    if (channel_)
+        journal::Discard(channel_);
+    channel_.reset();
+    // Recovered from wherever the next start runs.
+    AnsiString absolute = path;
+    if (!path.empty() && path[0] != '/')
+        if (char* folder = ::getcwd(nullptr, 0)) {
+            absolute = AnsiString(folder) + "/" + path;
+            std::free(folder);
+        }
+    origin_ = {true, absolute, identity, bytes.size(), journal::HashBytes(bytes)};
+}
+
+void DocumentJournal::Record(std::int64_t position, std::int64_t removed, std::string_view inserted)
+{
+    if (!channel_)
+        channel_ = journal::Open(JournalFolder(), journal::EncodeHeader({std::uint64_t(::getpid()), origin_}));
+    journal::Append(*channel_, position, removed, inserted);
+}

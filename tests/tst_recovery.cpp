@@ -1,0 +1,388 @@
+// Unsaved edits kept in a journal and offered back at the next start: a journal that a process
+// left when it ended is planted in the state folder as a copy of one the program wrote, so each
+// test decides when the "crash" comes. The writer's sync is waited for with FlushJournals.
+#include "forms/MDIEdit.h"
+#include "forms/MDIFrame.h"
+#include "platform/Application.h"
+#include "platform/Journal.h"
+#include "testsupport/Files.h"
+#include "testsupport/Program.h"
+#include "testsupport/ScriptedModal.h"
+#include "testsupport/Texts.h"
+#include "testsupport/Widgets.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using Strings = std::vector<std::string>;
+
+namespace {
+
+TfrmEdit* Active() { return frmMain->ActiveDocument(); }
+
+void Type(const QString& keys) { QTest::keyClicks(widgets::EditorOf(*Active()->Editor), keys); }
+
+void Key(Qt::Key key) { QTest::keyClick(widgets::EditorOf(*Active()->Editor), key); }
+
+// The program as a start makes it, with its frame on screen and its start-up questions answered.
+void Start(std::vector<AnsiString> arguments = {})
+{
+    StartProgram(std::move(arguments));
+    frmMain->Show();
+    FlushDeferredEvents();
+}
+
+// The program ends as a crash would end it, as far as its journals go: they are on disk.
+void End()
+{
+    FlushJournals();
+    EndProgram();
+    FlushJournals();
+}
+
+} // namespace
+
+class TestRecovery : public QObject {
+    Q_OBJECT
+
+    QTemporaryDir dir_;
+    QString state_;
+    QString doc_;
+    std::unique_ptr<ScriptedModal> modal_;
+
+    QStringList Journals() const { return QDir(state_).entryList({"*.journal"}, QDir::Files, QDir::Name); }
+
+    QByteArray JournalBytes() const
+    {
+        const QStringList names = Journals();
+        return names.size() == 1 ? ReadFile(state_ + "/" + names[0]) : QByteArray("<not one journal>");
+    }
+
+    // Puts bytes where a process that has ended would have left its journal.
+    QString Plant(const QByteArray& bytes, const QString& name = "1-1.journal") const
+    {
+        const QString file = state_ + "/" + name;
+        return WriteFile(file, bytes) ? file : QString();
+    }
+
+    // The journal of doc_ with "one" replaced by "1" and a line break typed at the end, as the
+    // program wrote it; firstEdit receives its size after the first of the two edits.
+    QByteArray TwoEdits(qsizetype* firstEdit = nullptr)
+    {
+        Start({doc_.toStdString()});
+        widgets::Select(*Active()->Editor, 0, 3);
+        Type("1");
+        FlushJournals();
+        if (firstEdit)
+            *firstEdit = JournalBytes().size();
+        Active()->Editor->SetSelStart(Active()->Editor->GetTextLen());
+        Key(Qt::Key_Return);
+        FlushJournals();
+        const QByteArray bytes = JournalBytes();
+        End();
+        return bytes;
+    }
+
+private slots:
+    void init()
+    {
+        QVERIFY(dir_.isValid());
+        state_ = dir_.path() + "/state/tarvik";
+        qputenv("XDG_STATE_HOME", Native(dir_.path() + "/state"));
+        doc_ = dir_.path() + "/doc.txt";
+        QVERIFY(WriteFile(doc_, "one\ntwo"));
+        modal_ = std::make_unique<ScriptedModal>();
+    }
+
+    void cleanup()
+    {
+        End();
+        modal_.reset();
+        QDir(dir_.path()).removeRecursively();
+        QDir().mkpath(dir_.path());
+    }
+
+    void recoveredOnYesDiscardedOnNoKeptOnCancel_data()
+    {
+        QTest::addColumn<bool>("untitled");
+        QTest::addColumn<QString>("answer");
+        for (bool untitled : {false, true})
+            for (const char* answer : {"&Yes", "&No", "Cancel"})
+                QTest::addRow("%s, %s", untitled ? "untitled" : "file", answer) << untitled << QString(answer);
+    }
+
+    void recoveredOnYesDiscardedOnNoKeptOnCancel()
+    {
+        QFETCH(bool, untitled);
+        QFETCH(QString, answer);
+        Start(untitled ? std::vector<AnsiString>{} : std::vector<AnsiString>{doc_.toStdString()});
+        if (untitled)
+            frmMain->MenuNewClick(nullptr);
+        Active()->Editor->SetSelStart(Active()->Editor->GetTextLen());
+        Type("xy");
+        Key(Qt::Key_Return);
+        Type("z");
+        const AnsiString typed = Active()->Editor->GetTextBuf();
+        FlushJournals();
+        const QString planted = Plant(JournalBytes());
+        End();
+        QCOMPARE(Journals(), QStringList{"1-1.journal"});
+
+        modal_->Presses = {answer.toStdString()};
+        Start();
+        const std::string document = untitled ? texts::kAnUntitledDocument : doc_.toStdString();
+        QCOMPARE(modal_->Texts(), Strings{texts::RecoverQuestion(document)});
+        QCOMPARE(modal_->Messages[0].Buttons, (Strings{"&Yes", "&No", "Cancel"}));
+        if (answer == "&Yes") {
+            QCOMPARE(frmMain->MDIChildCount(), 1);
+            QCOMPARE(Active()->Editor->GetTextBuf(), typed);
+            QVERIFY(Active()->Editor->Modified());
+            QCOMPARE(Active()->PathName, untitled ? texts::kUntitled : doc_.toStdString());
+            QCOMPARE(Active()->Caption(), untitled ? texts::kUntitled : std::string("doc"));
+            // The window keeps its own journal from here on; the one it came from is gone.
+            FlushJournals();
+            QCOMPARE(Journals().size(), 1);
+            QVERIFY(!QFile::exists(planted));
+        } else {
+            QCOMPARE(frmMain->MDIChildCount(), 0);
+            QCOMPARE(QFile::exists(planted), answer == "Cancel");
+        }
+        End();
+        modal_->Messages.clear();
+        Start();
+        QCOMPARE(modal_->Texts().size(), answer == "Cancel" ? size_t(1) : size_t(0));
+    }
+
+    // A crash while the last record was being written: whatever part of it reached the disk,
+    // the edits before it come back, and none half made.
+    void cutShortGivesBackEveryWholeEdit_data()
+    {
+        QTest::addColumn<int>("cut");
+        // The last record is a line break: 8 bytes of length, 16 of position and count, the
+        // two bytes, 8 of checksum.
+        for (int cut = 0; cut < 34; ++cut)
+            QTest::addRow("%d bytes of the last record", cut) << cut;
+        QTest::addRow("all of it") << 34;
+    }
+
+    void cutShortGivesBackEveryWholeEdit()
+    {
+        QFETCH(int, cut);
+        qsizetype firstEdit = 0;
+        const QByteArray whole = TwoEdits(&firstEdit);
+        QCOMPARE(whole.size() - firstEdit, qsizetype(34));
+        Plant(whole.left(firstEdit + cut));
+
+        modal_->Presses = {"&Yes"};
+        Start();
+        QCOMPARE(modal_->Texts(), Strings{texts::RecoverQuestion(doc_.toStdString())});
+        QCOMPARE(Active()->Editor->GetTextBuf(), cut == 34 ? "1\r\ntwo\r\n" : "1\r\ntwo");
+        QVERIFY(Active()->Editor->Modified());
+    }
+
+    // A damaged journal, and one that is not ours to read, are said once and left as they are.
+    void damagedOrUnknownReportedOnceAndKept_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("a record damaged") << "damaged";
+        QTest::newRow("a newer format") << "newer";
+        QTest::newRow("not a journal") << "garbage";
+    }
+
+    void damagedOrUnknownReportedOnceAndKept()
+    {
+        QFETCH(QString, what);
+        const bool damaged = what == "damaged";
+        QByteArray bytes = QByteArray("some notes of mine\n");
+        if (damaged) {
+            bytes = TwoEdits();
+            // The inserted "1" of the first record, which a good record follows.
+            bytes[bytes.lastIndexOf("1", bytes.size() - 34)] = '2';
+        } else if (what == "newer") {
+            bytes = QByteArray("TARVIKJ\n\x02\0\0\0", 12) + QByteArray(100, 'x');
+        }
+        const QString planted = Plant(bytes);
+        modal_->Presses = {"OK"};
+        Start();
+        const std::string file = planted.toStdString();
+        QCOMPARE(modal_->Texts(), Strings{damaged ? texts::DamagedJournal(file) : texts::UnreadableJournal(file)});
+        QCOMPARE(modal_->Messages[0].Type, mtInformation);
+        QCOMPARE(frmMain->MDIChildCount(), 0);
+        End();
+        Start();
+        QCOMPARE(modal_->Texts().size(), size_t(1));
+        QCOMPARE(ReadFile(planted), bytes);
+    }
+
+    void fileChangedSinceIsToldOnce_data()
+    {
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("written over") << false;
+        QTest::newRow("removed") << true;
+    }
+
+    void fileChangedSinceIsToldOnce()
+    {
+        QFETCH(bool, removed);
+        const QString planted = Plant(TwoEdits());
+        QVERIFY(removed ? QFile::remove(doc_) : WriteFile(doc_, "one\ntwo and more"));
+        modal_->Presses = {"OK"};
+        Start();
+        QCOMPARE(modal_->Texts(), Strings{texts::CannotRecoverChangedFile(doc_.toStdString())});
+        QCOMPARE(modal_->Messages[0].Type, mtInformation);
+        QCOMPARE(frmMain->MDIChildCount(), 0);
+        QVERIFY(!QFile::exists(planted));
+        QCOMPARE(ReadFile(doc_), removed ? QByteArray("<missing>") : QByteArray("one\ntwo and more"));
+        End();
+        Start();
+        QCOMPARE(modal_->Texts().size(), size_t(1));
+    }
+
+    // Another Tarvik that is running holds its journal: it is neither offered nor touched, and
+    // it is offered once that process has ended.
+    void liveProcessJournalLeftAlone()
+    {
+        const QByteArray bytes = TwoEdits();
+        const QString planted = Plant(bytes);
+        int ready[2], release[2];
+        QVERIFY(::pipe(ready) == 0 && ::pipe(release) == 0);
+        const pid_t holder = ::fork();
+        QVERIFY(holder >= 0);
+        if (holder == 0) {
+            ::close(release[1]);
+            const int fd = ::open(Native(planted).constData(), O_RDONLY);
+            char byte = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+            (void)!::write(ready[1], &byte, 1);
+            (void)!::read(release[0], &byte, 1);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(release[0]);
+        char locked = 0;
+        QCOMPARE(::read(ready[0], &locked, 1), ssize_t(1));
+        QCOMPARE(locked, 'y');
+
+        Start();
+        QCOMPARE(modal_->Texts(), Strings{});
+        QCOMPARE(ReadFile(planted), bytes);
+        End();
+
+        ::close(release[1]);
+        int status = 0;
+        QCOMPARE(::waitpid(holder, &status, 0), holder);
+        ::close(ready[0]);
+        Start();
+        QCOMPARE(modal_->Texts(), Strings{texts::RecoverQuestion(doc_.toStdString())});
+    }
+
+    // The program hears SIGTERM on a thread of its own; a process forked from it (a helper that
+    // does not exec) has no such thread and must still end on it.
+    void forkedProcessEndsOnSigterm()
+    {
+        Start({doc_.toStdString()});
+        int hold[2];
+        QVERIFY(::pipe(hold) == 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::close(hold[1]);
+            char byte;
+            (void)!::read(hold[0], &byte, 1);
+            ::_exit(0);
+        }
+        ::close(hold[0]);
+        QCOMPARE(::kill(child, SIGTERM), 0);
+        ::close(hold[1]);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM, "the child lived on after SIGTERM");
+    }
+
+    void twoWindowsOnOneFileEachRecoverTheirOwn()
+    {
+        Start({doc_.toStdString(), doc_.toStdString()});
+        std::vector<TfrmEdit*> windows;
+        for (TForm* form : frmMain->MDIChildren())
+            windows.push_back(static_cast<TfrmEdit*>(form));
+        QCOMPARE(windows.size(), size_t(2));
+        QTest::keyClicks(widgets::EditorOf(*windows[0]->Editor), "A");
+        QTest::keyClicks(widgets::EditorOf(*windows[1]->Editor), "B");
+        FlushJournals();
+        const QStringList own = Journals();
+        QCOMPARE(own.size(), 2);
+        for (int i = 0; i < 2; ++i)
+            Plant(ReadFile(state_ + "/" + own[i]), QString("1-%1.journal").arg(i + 1));
+        End();
+
+        modal_->Presses = {"&Yes", "&Yes"};
+        Start();
+        QCOMPARE(modal_->Texts().size(), size_t(2));
+        Strings texts;
+        for (TForm* form : frmMain->MDIChildren())
+            texts.push_back(static_cast<TfrmEdit*>(form)->Editor->GetTextBuf());
+        std::sort(texts.begin(), texts.end());
+        QCOMPARE(texts, (Strings{"Aone\r\ntwo", "Bone\r\ntwo"}));
+    }
+
+    void journalRemovedWhenTheEditsAreSavedOrGivenUp_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Save") << "save";
+        QTest::newRow("Close, No") << "close";
+        QTest::newRow("Exit, No") << "exit";
+    }
+
+    void journalRemovedWhenTheEditsAreSavedOrGivenUp()
+    {
+        QFETCH(QString, how);
+        Start({doc_.toStdString()});
+        Type("new ");
+        FlushJournals();
+        QCOMPARE(Journals().size(), 1);
+        modal_->Presses = {"&No"};
+        if (how == "save")
+            Active()->MenuSaveClick(nullptr);
+        else if (how == "close")
+            Active()->MenuCloseClick(nullptr);
+        else
+            frmMain->MenuExitClick(nullptr);
+        FlushDeferredEvents();
+        FlushJournals();
+        QCOMPARE(Journals(), QStringList{});
+        QCOMPARE(ReadFile(doc_), how == "save" ? QByteArray("new one\r\ntwo") : QByteArray("one\ntwo"));
+        if (how == "exit")
+            frmMain = nullptr;
+        End();
+        QCOMPARE(Listing(state_), QStringList{});
+    }
+
+    // Editing and saving go on without a journal; the user is told once.
+    void unwritableStateFolderToldOnce()
+    {
+        QVERIFY(WriteFile(dir_.path() + "/state", "a file where the folder should be"));
+        Start({doc_.toStdString()});
+        Type("a");
+        FlushJournals();
+        FlushDeferredEvents();
+        frmMain->MenuNewClick(nullptr);
+        Type("b");
+        FlushJournals();
+        FlushDeferredEvents();
+        QCOMPARE(modal_->Texts(), Strings{texts::CannotKeepChangesSafe(state_.toStdString(), std::strerror(ENOTDIR))});
+        QCOMPARE(modal_->Messages[0].Type, mtInformation);
+        static_cast<TfrmEdit*>(frmMain->MDIChildren()[0])->MenuSaveClick(nullptr);
+        QCOMPARE(ReadFile(doc_), QByteArray("aone\r\ntwo"));
+    }
+};
+
+QTEST_MAIN(TestRecovery)
+#include "tst_recovery.moc"

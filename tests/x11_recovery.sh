@@ -1,0 +1,176 @@
+#!/usr/bin/env bash
+# Unsaved work survives a crash: the real program is killed with SIGKILL once its journal holds
+# what was typed (and, the second time, a Replace All), started again, asked whether to recover,
+# answered Yes, and the recovered document saved: the file must hold exactly what was typed.
+# Usage: x11_recovery.sh /path/to/tarvik      (exit 77: skipped)
+set -u
+
+tarvik=${1:?usage: $0 /path/to/tarvik}
+here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/e2e/x11_lib.sh
+. "$here/e2e/x11_lib.sh" || exit 1
+e2e_need Xvfb xdotool cmp od timeout perl
+if [ ! -x "$tarvik" ]; then
+    echo "FAIL: $tarvik is not an executable"
+    exit 1
+fi
+tarvik=$(cd "$(dirname "$tarvik")" && pwd)/$(basename "$tarvik")
+
+work=$(mktemp -d)
+trap e2e_cleanup EXIT
+e2e_start_x
+export XDG_STATE_HOME="$work/state"
+journals="$XDG_STATE_HOME/tarvik"
+docs="$work/docs"
+mkdir -p "$docs"
+cd "$work" || exit 1
+
+maximize_document() {
+    xdotool mousemove --window "$frame" 150 58 click --repeat 2 --delay 80 1
+    e2e_wait_title "^The Geat Tarvik - \[$1\]"
+}
+
+# The text that the journal $1 gives when its edits are made on file $2, read as the program
+# reads it (line breaks as CR LF). A record cut short ends it.
+replayed() {
+    perl -e '
+        local $/;
+        open(my $j, "<:raw", $ARGV[0]) or exit 1; my $journal = <$j>;
+        open(my $d, "<:raw", $ARGV[1]) or exit 1; my $text = <$d>;
+        $text =~ s/\r\n|\r|\n/\r\n/g;
+        my $at = 12;
+        $at += 8 + unpack("Q<", substr($journal, $at, 8)) + 8;
+        while ($at + 24 <= length $journal) {
+            my ($length, $position, $removed) = unpack("Q<Q<Q<", substr($journal, $at, 24));
+            last if $at + 16 + $length > length $journal;
+            substr($text, $position, $removed) = substr($journal, $at + 24, $length - 16);
+            $at += 16 + $length;
+        }
+        print $text;' "$1" "$2"
+}
+
+journal_gives() {
+    local journal
+    journal=$(ls "$journals"/*.journal 2>/dev/null | head -n 1)
+    [ -n "$journal" ] && cmp -s <(replayed "$journal" "$1") "$2"
+}
+
+# Waits until the journal in the state folder gives the bytes of file $2 from file $1.
+wait_journal() {
+    e2e_until "the journal to hold the edits" journal_gives "$1" "$2"
+}
+
+kill_tarvik() {
+    kill -KILL "$tarvik_pid"
+    wait "$tarvik_pid" 2>/dev/null
+    tarvik_pid=
+}
+
+# Starts the program with no file, answers Yes to the recovery question, saves the document
+# named $1 and waits for the file $2 to hold the bytes of $3.
+recover_and_save() {
+    e2e_start_tarvik "$docs"
+    e2e_wait_window '^Confirm'
+    box=$found
+    # The question may come up before the frame was given the focus at start.
+    e2e_focus "$box"
+    e2e_keys "$box" alt+y
+    e2e_wait_gone "$box" '^Confirm'
+    e2e_ok "the next start asked to recover, answered Yes"
+    e2e_focus "$frame"
+    maximize_document "$1"
+    e2e_keys "$frame" alt+f s
+    e2e_wait_bytes "$2" "$3"
+}
+
+# --- a. killed in the middle of typing ----------------------------------------------------
+echo "== a. SIGKILL while typing"
+printf 'line one\nline two' >"$docs/page.txt"
+cp "$docs/page.txt" loaded
+e2e_start_tarvik "$docs" page.txt
+maximize_document page
+e2e_type "$frame" Hello
+e2e_keys "$frame" Return
+e2e_type "$frame" "world "
+printf 'Hello\r\nworld line one\r\nline two' >expected
+wait_journal loaded expected
+e2e_ok "the journal holds what was typed"
+kill_tarvik
+cmp -s "$docs/page.txt" loaded || e2e_fail "page.txt changed before it was saved"
+recover_and_save page "$docs/page.txt" expected
+e2e_ok "the recovered document saved exactly what was typed"
+e2e_keys "$frame" alt+f x
+e2e_wait_exit "File > Exit"
+[ -z "$(ls "$journals"/*.journal 2>/dev/null)" ] || e2e_fail "a journal was left after a clean exit: $(ls "$journals")"
+e2e_ok "nothing was left in the state folder after a clean exit"
+
+# --- b. killed after a Replace All --------------------------------------------------------
+echo "== b. SIGKILL after Replace All"
+cp "$docs/page.txt" loaded
+e2e_start_tarvik "$docs" page.txt
+maximize_document page
+e2e_keys "$frame" alt+s r
+e2e_wait_dialog '^Replace'
+replace=$found
+e2e_type "$replace" line
+e2e_keys "$replace" alt+p
+e2e_type "$replace" row
+e2e_keys "$replace" alt+a
+e2e_wait_dialog '^Information'
+box=$found
+e2e_keys "$box" Return
+e2e_wait_gone "$box" '^Information'
+e2e_focus "$replace"
+e2e_keys "$replace" Escape
+e2e_wait_gone "$replace" '^Replace'
+printf 'Hello\r\nworld row one\r\nrow two' >expected
+wait_journal loaded expected
+e2e_ok "the journal holds the Replace All"
+kill_tarvik
+recover_and_save page "$docs/page.txt" expected
+e2e_ok "the recovered document saved both replacements"
+e2e_keys "$frame" alt+f x
+e2e_wait_exit "File > Exit"
+
+# --- c. the session ends ------------------------------------------------------------------
+# The journal on disk is what counts: the signal must end the program without removing it.
+for signal in TERM HUP; do
+    echo "== c. SIG$signal"
+    cp "$docs/page.txt" loaded
+    e2e_start_tarvik "$docs" page.txt
+    maximize_document page
+    e2e_keys "$frame" ctrl+End
+    e2e_type "$frame" " $signal"
+    cp loaded expected
+    printf ' %s' "$signal" >>expected
+    wait_journal loaded expected
+    kill -"$signal" "$tarvik_pid"
+    e2e_until "tarvik to end on SIG$signal" e2e_ended
+    status=0
+    wait "$tarvik_pid" 2>/dev/null || status=$?
+    tarvik_pid=
+    [ "$status" -eq $((128 + $(kill -l "$signal"))) ] || e2e_fail "tarvik ended with status $status on SIG$signal"
+    e2e_ok "SIG$signal ended the program as the signal does"
+    recover_and_save page "$docs/page.txt" expected
+    e2e_ok "the edits made before SIG$signal came back"
+    e2e_keys "$frame" alt+f x
+    e2e_wait_exit "File > Exit"
+done
+
+# --- d. Exit, No ----------------------------------------------------------------------------
+echo "== d. edits given up at Exit"
+cp "$docs/page.txt" loaded
+e2e_start_tarvik "$docs" page.txt
+maximize_document page
+e2e_type "$frame" "given up "
+{ printf 'given up '; cat loaded; } >expected
+wait_journal loaded expected
+e2e_keys "$frame" alt+f x
+e2e_wait_dialog '^Confirm'
+e2e_keys "$found" alt+n
+e2e_wait_exit "File > Exit, No"
+cmp -s "$docs/page.txt" loaded || e2e_fail "page.txt changed though No was answered"
+[ -z "$(ls "$journals"/*.journal 2>/dev/null)" ] || e2e_fail "a journal was left after Exit, No: $(ls "$journals")"
+e2e_ok "Exit answered No left no journal"
+
+echo "PASS: the work of a killed program came back byte for byte"
