@@ -70,7 +70,7 @@ private slots:
         modal.reset();
     }
 
-    // Steps: "click@N", "dclick@N", "tclick@N" (triple), "sclick@N" (with Shift), "drag@N-M",
+    // Steps: "click@N", "dclick@N", "sclick@N" (with Shift), "drag@N-M",
     // where N and M are "offset" or "offset:dx,dy"; "wrap" turns word wrap on; "'text'" is typed; anything else is a key as
     // QKeySequence spells it ("Ctrl+Shift+Left").
     void steps_data()
@@ -330,11 +330,8 @@ private:
                 QTest::mouseClick(surface, Qt::LeftButton, {}, PointAt(editor, surface, where));
             } else if (kind == "sclick") {
                 QTest::mouseClick(surface, Qt::LeftButton, Qt::ShiftModifier, PointAt(editor, surface, where));
-            } else if (kind == "dclick" || kind == "tclick") {
-                const QPoint p = PointAt(editor, surface, where);
-                QTest::mouseDClick(surface, Qt::LeftButton, {}, p);
-                if (kind == "tclick")
-                    QTest::mouseClick(surface, Qt::LeftButton, {}, p);
+            } else if (kind == "dclick") {
+                QTest::mouseDClick(surface, Qt::LeftButton, {}, PointAt(editor, surface, where));
             } else if (kind == "drag") {
                 const QStringList ends = where.split('-');
                 const QPoint from = PointAt(editor, surface, ends[0]);
