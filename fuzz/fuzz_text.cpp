@@ -240,11 +240,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
                 wrap.SetMetrics(Metrics(script));
             columns.SetMetrics(Metrics(script));
         } else if (length < 140000) {
-            // A stretch long enough for the checkpoints of long lines: one byte, or a short
+            // A stretch long enough for the checkpoints of long lines (4 KiB apart), at times
+            // for more than one window of the wrap index's reading (64 KiB): one byte, or a short
             // word with its blank, many times over.
             const std::string unit = script.Bytes(3);
             std::string run;
-            for (Position n = 65536 + Position(script.Byte()) * 256; Position(run.size()) < n && !unit.empty();)
+            for (Position n = 4097 + Position(script.Byte()) * 512; Position(run.size()) < n && !unit.empty();)
                 run += unit;
             const Position at = script.Place(length);
             const Position end = doc.Replace(at, at, run);
