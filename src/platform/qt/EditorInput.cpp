@@ -133,6 +133,8 @@ void EditorView::keyPressEvent(QKeyEvent* event)
 {
     if (!Silent()) {
         if (edit_.Form()->DispatchShortCut(ShortCutOf(event))) {
+            if (event->matches(QKeySequence::SelectAll))
+                SetPrimarySelection();
             event->accept();
             return;
         }
@@ -160,6 +162,9 @@ void EditorView::MoveCaret(Position to, bool extend, bool keepGoal)
     if (!keepGoal)
         goalX_ = -1;
     Select(extend ? anchor_ : to, to);
+    // A selection made with the mouse is claimed when the button comes up.
+    if (extend && press_ == Press::None)
+        SetPrimarySelection();
     EnsureCaretVisible();
 }
 
@@ -421,6 +426,7 @@ void EditorView::mousePressEvent(QMouseEvent* event)
         const Position line = document_.LineOf(pos);
         Select(document_.LineStart(line),
                line + 1 < document_.LineCount() ? document_.LineStart(line + 1) : document_.Length());
+        SetPrimarySelection();
     } else if (event->modifiers() & Qt::ShiftModifier) {
         press_ = Press::Selecting;
         MoveCaret(pos, true);
@@ -509,7 +515,10 @@ void EditorView::mouseReleaseEvent(QMouseEvent* event)
     autoScroll_.stop();
     if (press_ == Press::MaybeDrag && event->button() == Qt::LeftButton)
         MoveCaret(PositionAt(event->position()), false);
+    const bool selecting = press_ == Press::Selecting || press_ == Press::Words;
     press_ = Press::None;
+    if (selecting)
+        SetPrimarySelection();
 }
 
 void EditorView::focusInEvent(QFocusEvent* event)

@@ -14,7 +14,6 @@
 #include <QFontInfo>
 #include <QGlyphRun>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <cmath>
@@ -63,7 +62,12 @@ EditorView::EditorView(TRichEdit& edit) : edit_(edit)
     UpdateScrollBars();
 }
 
-EditorView::~EditorView() { document_.RemoveObserver(this); }
+EditorView::~EditorView()
+{
+    document_.RemoveObserver(this);
+    if (const auto primary = primary_.lock())
+        primary->Keep();
+}
 
 // --- selection and edits --------------------------------------------------------------------
 
@@ -110,6 +114,8 @@ void EditorView::TextChanged(const text::TextChange& change)
     };
     follow(anchor_);
     follow(caret_);
+    if (const auto primary = primary_.lock())
+        primary->Follow(change);
     if (!detached_)
         edit_.TextChanged(int(change.position), int(change.removedLength), change.inserted);
     const Position first = document_.LineOf(change.position);
@@ -125,6 +131,8 @@ void EditorView::TextLoaded()
 {
     anchor_ = caret_ = 0;
     widestColumns_ = 0;
+    if (const auto primary = primary_.lock())
+        primary->Lose();
     for (Position line = 0, count = document_.LineCount(); line < count; ++line)
         widestColumns_ = std::max(widestColumns_, document_.LineEnd(line) - document_.LineStart(line));
     UpdateScrollBars();
@@ -145,7 +153,6 @@ void EditorView::ReportSelection()
         return;
     reportedAnchor_ = anchor_;
     reportedCaret_ = caret_;
-    SetPrimarySelection();
     if (QAccessible::isActive()) {
         QAccessibleTextCursorEvent moved(this, int(AccessibleOffset(document_, caret_)));
         QAccessible::updateAccessibility(&moved);
@@ -164,9 +171,10 @@ void EditorView::SetPrimarySelection()
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (anchor_ == caret_ || !clipboard->supportsSelection())
         return;
-    clipboard->setMimeData(
-        new ByteTextMime([view = QPointer<EditorView>(this)] { return view ? view->SelectedBytes() : std::string(); }),
-        QClipboard::Selection);
+    // The clipboard's data holds the text; the view only keeps it up to date while it lasts.
+    const auto text = std::make_shared<SelectedText>(document_, SelectionStart(), SelectionEnd());
+    primary_ = text;
+    clipboard->setMimeData(new ByteTextMime([text] { return text->Bytes(); }), QClipboard::Selection);
 }
 
 void EditorView::NotifyAccessibility(const text::TextChange& change)

@@ -3,6 +3,7 @@
 // in sight, in a fixed-pitch font, and turns keys, the mouse, the clipboard and drag and drop
 // into edits of the document. Internal to the platform layer.
 #include "platform/RichEdit.h"
+#include "platform/qt/SelectedText.h"
 #include "text/LineColumns.h"
 #include "text/LineTags.h"
 #include "text/TextDocument.h"
@@ -134,6 +135,8 @@ private:
     void UpdateScrollBars();
     void RestartBlink();
     void PaintLine(QPainter& painter, Position screenLine, qreal y);
+    // The user's own selecting (the mouse, Shift with a key, Ctrl+A) makes the selection the
+    // primary one; the program's selecting (Find, Select all from the menu) does not.
     void SetPrimarySelection();
     void ReportSelection();
     void NotifyAccessibility(const text::TextChange& change);
@@ -168,6 +171,7 @@ private:
 
     // Shown while the editor has the focus, and while a pop-up menu has it from the editor.
     bool selectionShown_ = false;
+    std::weak_ptr<SelectedText> primary_;
     QBasicTimer blink_;
     bool caretShown_ = true;
     QString preedit_;
