@@ -159,6 +159,9 @@ private slots:
         QTest::newRow("Insert overwrites a CR LF not") << "ab\ncd"
                                                        << "click@1 Insert 'XYZ'"
                                                        << "aXYZ|\ncd";
+        QTest::newRow("Enter in overwrite mode splits the line") << "abcd"
+                                                                 << "click@2 Insert Return"
+                                                                 << "ab\n|cd";
         QTest::newRow("Ctrl+Z after a click undoes the typing") << "ab"
                                                                 << "click@1 'xy' click@4 Ctrl+Z"
                                                                 << "a|b";

@@ -316,7 +316,8 @@ bool EditorView::EditByKey(QKeyEvent* event)
         return DeleteBy(&EditorView::RightOf), true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return TypeBytes("\r\n"), true;
+        // A line break is inserted, in overwrite mode too.
+        return ReplaceSelection("\r\n"), true;
     case Qt::Key_Tab:
         if (mods != Qt::NoModifier)
             return false;
