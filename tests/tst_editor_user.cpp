@@ -220,6 +220,8 @@ private slots:
         QTest::newRow("wrapped, Page Down twice") << "wrap PgDown PgDown";
         QTest::newRow("wrapped, typing at the end") << "wrap Ctrl+End 'x' Return 'y'";
         QTest::newRow("wrapped, Ctrl+End, Up") << "wrap Ctrl+End Up Up Up";
+        QTest::newRow("Ctrl+End, then word wrap on") << "Ctrl+End wrap";
+        QTest::newRow("wrapped, Ctrl+End, then word wrap off") << "wrap Ctrl+End wrap";
     }
 
     void caretInSight()

@@ -230,6 +230,8 @@ void EditorView::SetWrapping(bool wrap)
     horizontalScrollBar()->setValue(0);
     UpdateScrollBars();
     verticalScrollBar()->setValue(int(ScreenLineOf(top)));
+    // Where the caret's line went, the view follows.
+    EnsureCaretVisible();
     viewport()->update();
 }
 
@@ -441,6 +443,9 @@ void EditorView::EnsureCaretVisible()
 void EditorView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    // A caret in sight stays in sight when the view grows shorter (a scroll bar that comes).
+    const Position caretLine = ScreenLineOf(caret_) - FirstVisibleLine();
+    const bool caretShown = caretLine >= 0 && qreal(caretLine + 1) * lineHeight_ + indent_ <= event->oldSize().height();
     if (wrap_ && wrappedAtWidth_ != viewport()->width()) {
         const Position top = ScreenLineStart(FirstVisibleLine());
         Rewrap();
@@ -449,6 +454,8 @@ void EditorView::resizeEvent(QResizeEvent* event)
     } else {
         UpdateScrollBars();
     }
+    if (caretShown)
+        EnsureCaretVisible();
 }
 
 void EditorView::scrollContentsBy(int, int) { viewport()->update(); }
