@@ -357,6 +357,10 @@ void EditorView::inputMethodEvent(QInputMethodEvent* event)
         }
     });
     preedit_ = event->preeditString();
+    preeditCursor_ = int(preedit_.size());
+    for (const QInputMethodEvent::Attribute& attribute : event->attributes())
+        if (attribute.type == QInputMethodEvent::Cursor)
+            preeditCursor_ = attribute.length > 0 ? attribute.start : -1;
     viewport()->update();
     event->accept();
 }

@@ -393,7 +393,10 @@ QRectF EditorView::CaretRect() const
 {
     const QRectF cell = CharacterRect(caret_);
     const qreal ratio = devicePixelRatioF();
-    const qreal x = std::round(cell.x() * ratio) / ratio;
+    // While composing, the caret stands where the input method puts it in the pre-edit.
+    const qreal composed =
+        preedit_.isEmpty() ? 0 : QFontMetricsF(font()).horizontalAdvance(preedit_.left(std::max(0, preeditCursor_)));
+    const qreal x = std::round((cell.x() + composed) * ratio) / ratio;
     return {x, cell.y(), overwrite_ ? cell.width() : 1.0, cell.height()};
 }
 
@@ -489,6 +492,9 @@ void EditorView::PaintLine(QPainter& painter, Position screenLine, qreal y)
     const qreal origin = indent_ - horizontalScrollBar()->value() + AlignmentOffset(screenLine);
     const qreal width = viewport()->width();
     const text::ColumnMetrics& metrics = columns_.Metrics();
+    // The pre-edit stands at the caret: the rest of the line makes room for it.
+    const bool composing = !preedit_.isEmpty() && hasFocus() && ScreenLineOf(caret_) == screenLine;
+    const qreal composed = composing ? QFontMetricsF(font()).horizontalAdvance(preedit_) : 0;
 
     // Only the columns in sight: a long line is entered at the first of them.
     Position from = start;
@@ -512,14 +518,15 @@ void EditorView::PaintLine(QPainter& painter, Position screenLine, qreal y)
     Position pos = from;
     for (unsigned char b : bytes) {
         const Position next = metrics.Advance(b, column);
-        const qreal x = origin + qreal(column) * charWidth_;
+        const qreal shift = pos >= caret_ ? composed : 0;
+        const qreal x = origin + shift + qreal(column) * charWidth_;
         if (x > width)
             break;
         const int selected = showSelection && pos >= selFrom && pos < selTo ? 1 : 0;
         if (selected) {
             if (selLeft < 0)
                 selLeft = x;
-            selRight = origin + qreal(next) * charWidth_;
+            selRight = origin + shift + qreal(next) * charWidth_;
         }
         if (IsControl(b)) {
             marks[selected].append(QRectF(x + 1.5, y + 2.5, charWidth_ - 3, lineHeight_ - 5));
@@ -566,14 +573,14 @@ void EditorView::PaintLine(QPainter& painter, Position screenLine, qreal y)
 
     if (hasFocus() && ScreenLineOf(caret_) == screenLine) {
         const QRectF caret = CaretRect();
-        if (!preedit_.isEmpty()) {
+        if (composing) {
             QFont underlined = font();
             underlined.setUnderline(true);
             painter.setFont(underlined);
             painter.setPen(ink[0]);
-            painter.fillRect(QRectF(caret.x(), y, preedit_.size() * charWidth_, lineHeight_),
-                             colours.color(QPalette::Base));
-            painter.drawText(QPointF(caret.x(), y + ascent_), preedit_);
+            painter.drawText(QPointF(XOf(caret_, screenLine), y + ascent_), preedit_);
+            if (preeditCursor_ >= 0 && caretShown_)
+                painter.fillRect(QRectF(caret.x(), caret.y(), 1, caret.height()), ink[0]);
         } else if (caretShown_) {
             if (overwrite_) {
                 QColor block = ink[0];

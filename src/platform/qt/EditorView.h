@@ -174,7 +174,10 @@ private:
     std::weak_ptr<SelectedText> primary_;
     QBasicTimer blink_;
     bool caretShown_ = true;
+    // An input method's text being composed, shown at the caret and not yet in the document, and
+    // where within it the input method puts the caret (-1: hidden).
     QString preedit_;
+    int preeditCursor_ = 0;
 
     // Mouse: a press inside the selection may start a drag; a drag to select scrolls at the edges.
     enum class Press { None, Selecting, Words, MaybeDrag };
