@@ -10,7 +10,9 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethod>
 #include <QMainWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -240,6 +242,22 @@ private slots:
                                 .arg(caretLine)
                                 .arg(shown.first)
                                 .arg(shown.first + shown.room - 1)));
+    }
+
+    // The input method hears of each caret move and edit, to move its window with the caret.
+    void inputMethodFollowsTheCaret()
+    {
+        TfrmEdit* w = Document("hello world\nsecond");
+        QWidget* editor = widgets::EditorOf(*w->Editor);
+        // The input method hears from the focus object of the focus window.
+        QVERIFY(QTest::qWaitForWindowActive(editor->window()));
+        QCOMPARE(QGuiApplication::focusObject(), editor);
+        QSignalSpy moved(QGuiApplication::inputMethod(), &QInputMethod::cursorRectangleChanged);
+        QTest::keyClick(editor, Qt::Key_Down);
+        QCOMPARE_GE(moved.count(), 1);
+        moved.clear();
+        QTest::keyClicks(editor, "xy");
+        QCOMPARE_GE(moved.count(), 2);
     }
 
 private:

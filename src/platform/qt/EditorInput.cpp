@@ -362,6 +362,7 @@ void EditorView::inputMethodEvent(QInputMethodEvent* event)
         if (attribute.type == QInputMethodEvent::Cursor)
             preeditCursor_ = attribute.length > 0 ? attribute.start : -1;
     viewport()->update();
+    updateMicroFocus();
     event->accept();
 }
 

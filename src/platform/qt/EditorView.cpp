@@ -79,6 +79,8 @@ void EditorView::Select(Position anchor, Position caret)
         anchor_ = anchor;
         caret_ = caret;
         viewport()->update();
+        // The input method moves its window with the caret and reads the text around it anew.
+        updateMicroFocus();
     }
     history_.SetSelection({anchor_, caret_});
     RestartBlink();
@@ -124,6 +126,7 @@ void EditorView::TextChanged(const text::TextChange& change)
         widestColumns_ = std::max(widestColumns_, document_.LineEnd(line) - document_.LineStart(line));
     UpdateScrollBars();
     viewport()->update();
+    updateMicroFocus();
     NotifyAccessibility(change);
 }
 
@@ -233,6 +236,7 @@ void EditorView::SetWrapping(bool wrap)
     // Where the caret's line went, the view follows.
     EnsureCaretVisible();
     viewport()->update();
+    updateMicroFocus();
 }
 
 void EditorView::SetIndent(qreal pixels)
@@ -459,9 +463,14 @@ void EditorView::resizeEvent(QResizeEvent* event)
     }
     if (caretShown)
         EnsureCaretVisible();
+    updateMicroFocus();
 }
 
-void EditorView::scrollContentsBy(int, int) { viewport()->update(); }
+void EditorView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+    updateMicroFocus();
+}
 
 // --- painting -------------------------------------------------------------------------------
 
