@@ -167,6 +167,18 @@ private slots:
         QTest::newRow("Ctrl+Z after a click undoes the typing") << "ab"
                                                                 << "click@1 'xy' click@4 Ctrl+Z"
                                                                 << "a|b";
+        QTest::newRow("Ctrl+Shift+Z redoes") << "ab"
+                                             << "click@1 'xy' Ctrl+Z Ctrl+Shift+Z"
+                                             << "axy|b";
+        QTest::newRow("Ctrl+Y redoes") << "ab"
+                                       << "click@1 'xy' Ctrl+Z Ctrl+Y"
+                                       << "axy|b";
+        QTest::newRow("redo, then undo again") << "ab"
+                                               << "click@1 'xy' Ctrl+Z Ctrl+Y Ctrl+Z"
+                                               << "a|b";
+        QTest::newRow("an edit after an undo leaves nothing to redo") << "ab"
+                                                                      << "click@1 'xy' Ctrl+Z 'z' Ctrl+Y"
+                                                                      << "az|b";
         QTest::newRow("undo after Enter") << "ab"
                                           << "click@1 Return Ctrl+Z"
                                           << "a|b";

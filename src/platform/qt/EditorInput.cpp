@@ -307,6 +307,8 @@ bool EditorView::EditByKey(QKeyEvent* event)
         return DeleteBy(&EditorView::WordLeftOf), true;
     if (event->matches(QKeySequence::DeleteEndOfWord))
         return DeleteBy(&EditorView::WordRightOf), true;
+    if (event->matches(QKeySequence::Redo))
+        return Redo(), true;
     switch (event->key()) {
     case Qt::Key_Backspace:
         return DeleteBy(&EditorView::LeftOf), true;

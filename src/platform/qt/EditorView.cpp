@@ -105,6 +105,15 @@ void EditorView::Undo()
     EnsureCaretVisible();
 }
 
+void EditorView::Redo()
+{
+    if (!history_.CanRedo())
+        return;
+    const text::Selection redone = history_.Redo();
+    Select(redone.anchor, redone.caret);
+    EnsureCaretVisible();
+}
+
 void EditorView::TextChanged(const text::TextChange& change)
 {
     // Positions after the edit move with the text; inside what was removed, to its start.

@@ -43,6 +43,8 @@ public:
     // The selection's text becomes bytes, as one undo step; the caret ends after it.
     void ReplaceSelection(std::string_view bytes);
     void Undo();
+    // Its keys only: the menu has no Redo.
+    void Redo();
 
     void Cut();
     void Copy();
