@@ -32,6 +32,15 @@ printf 'alpha beta\r\nalpha beta' >expected
 e2e_wait_bytes "$docs/page.txt" expected
 e2e_ok "a middle click pasted the selection at the end, and Save wrote it"
 
+# The primary selection stays what was selected: typing over it, a selection that the program
+# makes (Edit > Select all) and the middle clicks' own pasting leave it as it was.
+e2e_keys "$frame" ctrl+Home shift+End X alt+e a
+xdotool mousemove --window "$frame" 500 500 click 2 click 2
+e2e_keys "$frame" alt+f s
+printf 'X\r\nalpha betaalpha betaalpha beta' >expected
+e2e_wait_bytes "$docs/page.txt" expected
+e2e_ok "the text selected, then typed over, was pasted twice"
+
 e2e_keys "$frame" alt+f x
 e2e_wait_exit "File > Exit"
 e2e_ok "File > Exit ended the program"
