@@ -10,6 +10,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
+#include <QImage>
 #include <QMainWindow>
 #include <QTest>
 
@@ -69,7 +70,7 @@ private slots:
         modal.reset();
     }
 
-    // Steps: "click@N", "dclick@N", "tclick@N" (triple), "sclick@N" (with Shift), "drag@N-M",
+    // Steps: "click@N", "dclick@N", "sclick@N" (with Shift), "drag@N-M",
     // where N and M are "offset" or "offset:dx,dy"; "wrap" turns word wrap on; "'text'" is typed; anything else is a key as
     // QKeySequence spells it ("Ctrl+Shift+Left").
     void steps_data()
@@ -237,6 +238,58 @@ private slots:
                                 .arg(shown.first + shown.room - 1)));
     }
 
+    // Expected: the selection is painted while its editor has the focus and hidden while
+    // another document's editor has it.
+    void selectionShownOnlyWithTheFocus()
+    {
+        TfrmEdit* first = Document("alpha beta");
+        widgets::Select(*first->Editor, 0, 5);
+        QWidget* editor = widgets::EditorOf(*first->Editor);
+        QVERIFY(QTest::qWaitForWindowActive(editor->window()));
+        editor->setFocus();
+        QVERIFY(editor->hasFocus());
+        QVERIFY(HighlightPixels(*first->Editor) > 0);
+
+        TfrmEdit* second = Document("other");
+        QVERIFY(widgets::EditorOf(*second->Editor)->hasFocus());
+        QCOMPARE(HighlightPixels(*first->Editor), 0);
+        QCOMPARE(first->Editor->SelLength(), 5);
+
+        editor->setFocus();
+        QVERIFY(HighlightPixels(*first->Editor) > 0);
+    }
+
+    // Expected: a byte without a glyph leaves a mark in its cell; a blank leaves none.
+    void controlBytesLeaveAMark_data()
+    {
+        QTest::addColumn<QByteArray>("byte");
+        QTest::addColumn<bool>("marked");
+
+        for (const char b : {'\x01', '\x1F', '\x7F', '\x81', '\x8D', '\x8F', '\x90', '\x9D'})
+            QTest::addRow("0x%02X", static_cast<unsigned char>(b)) << QByteArray(1, b) << true;
+        QTest::newRow("a blank") << QByteArray(" ") << false;
+    }
+
+    void controlBytesLeaveAMark()
+    {
+        QFETCH(QByteArray, byte);
+        QFETCH(bool, marked);
+
+        TfrmEdit* w = Document(QString());
+        widgets::SetText(*w->Editor, "a" + byte.toStdString() + "b");
+        QWidget* editor = widgets::EditorOf(*w->Editor);
+        QWidget* surface = widgets::EditorSurfaceOf(*w->Editor);
+        const QRect cell = QAccessible::queryAccessibleInterface(editor)->textInterface()->characterRect(1);
+        const QImage image = surface->grab().toImage();
+        const QRgb base = surface->palette().color(QPalette::Base).rgb();
+        int inked = 0;
+        const QRect area(surface->mapFromGlobal(cell.topLeft()), cell.size());
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                inked += image.pixel(x, y) != base;
+        QCOMPARE(inked > 0, marked);
+    }
+
 private:
     TfrmEdit* Document(const QString& text)
     {
@@ -245,6 +298,19 @@ private:
         widgets::SetText(*w->Editor, text.toStdString());
         widgets::EditorOf(*w->Editor)->setFocus();
         return w;
+    }
+
+    // How many pixels of the editor's surface have the selection's colour.
+    static int HighlightPixels(const TRichEdit& edit)
+    {
+        QWidget* surface = widgets::EditorSurfaceOf(edit);
+        const QImage image = surface->grab().toImage();
+        const QRgb highlight = surface->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                count += image.pixel(x, y) == highlight;
+        return count;
     }
 
     // Runs the steps of a script on the document's editor.
@@ -264,11 +330,8 @@ private:
                 QTest::mouseClick(surface, Qt::LeftButton, {}, PointAt(editor, surface, where));
             } else if (kind == "sclick") {
                 QTest::mouseClick(surface, Qt::LeftButton, Qt::ShiftModifier, PointAt(editor, surface, where));
-            } else if (kind == "dclick" || kind == "tclick") {
-                const QPoint p = PointAt(editor, surface, where);
-                QTest::mouseDClick(surface, Qt::LeftButton, {}, p);
-                if (kind == "tclick")
-                    QTest::mouseClick(surface, Qt::LeftButton, {}, p);
+            } else if (kind == "dclick") {
+                QTest::mouseDClick(surface, Qt::LeftButton, {}, PointAt(editor, surface, where));
             } else if (kind == "drag") {
                 const QStringList ends = where.split('-');
                 const QPoint from = PointAt(editor, surface, ends[0]);
