@@ -170,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 
     for (int step = 0; step < 200 && !script.Done(); ++step) {
         const Position length = Position(model.Text().size());
-        const unsigned op = script.Byte() % 16;
+        const unsigned op = script.Byte() % 17;
         if (op < 4) {
             // Typing at the caret.
             const std::string c = script.Bytes(1);
@@ -226,25 +226,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
             const bool matchCase = script.Byte() % 2 == 0;
             CHECK(doc.Find(from, pattern, matchCase) == reference::Find(model.Text(), from, pattern, matchCase));
             continue;
-        } else if (op == 14 && script.Byte() % 2) {
+        } else if (op == 14) {
             // Some lines given a value, as alignment gives paragraphs theirs.
             const Position first = Position(script.Byte() % unsigned(doc.LineCount()));
             const Position last = std::min(doc.LineCount() - 1, first + Position(script.Byte() % 4));
             const std::uint8_t value = std::uint8_t(script.Byte() % 3);
             tags.Set(first, last, value);
             tagsModel.Set(first, last, value);
-        } else if (op == 14) {
+        } else if (op == 15) {
             if (script.Byte() % 2)
                 wrap.SetWidth(int(script.Byte() % 40) - 2);
             else
                 wrap.SetMetrics(Metrics(script));
             columns.SetMetrics(Metrics(script));
         } else if (length < 140000) {
-            // A stretch long enough for the checkpoints of long lines: one byte, or a short
+            // A stretch long enough for the checkpoints of long lines (4 KiB apart), at times
+            // for more than one window of the wrap index's reading (64 KiB): one byte, or a short
             // word with its blank, many times over.
             const std::string unit = script.Bytes(3);
             std::string run;
-            for (Position n = 65536 + Position(script.Byte()) * 256; Position(run.size()) < n && !unit.empty();)
+            for (Position n = 4097 + Position(script.Byte()) * 512; Position(run.size()) < n && !unit.empty();)
                 run += unit;
             const Position at = script.Place(length);
             const Position end = doc.Replace(at, at, run);

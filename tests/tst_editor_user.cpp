@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QImage>
+#include <QInputMethod>
 #include <QMainWindow>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -160,9 +162,24 @@ private slots:
         QTest::newRow("Insert overwrites a CR LF not") << "ab\ncd"
                                                        << "click@1 Insert 'XYZ'"
                                                        << "aXYZ|\ncd";
+        QTest::newRow("Enter in overwrite mode splits the line") << "abcd"
+                                                                 << "click@2 Insert Return"
+                                                                 << "ab\n|cd";
         QTest::newRow("Ctrl+Z after a click undoes the typing") << "ab"
                                                                 << "click@1 'xy' click@4 Ctrl+Z"
                                                                 << "a|b";
+        QTest::newRow("Ctrl+Shift+Z redoes") << "ab"
+                                             << "click@1 'xy' Ctrl+Z Ctrl+Shift+Z"
+                                             << "axy|b";
+        QTest::newRow("Ctrl+Y redoes") << "ab"
+                                       << "click@1 'xy' Ctrl+Z Ctrl+Y"
+                                       << "axy|b";
+        QTest::newRow("redo, then undo again") << "ab"
+                                               << "click@1 'xy' Ctrl+Z Ctrl+Y Ctrl+Z"
+                                               << "a|b";
+        QTest::newRow("an edit after an undo leaves nothing to redo") << "ab"
+                                                                      << "click@1 'xy' Ctrl+Z 'z' Ctrl+Y"
+                                                                      << "az|b";
         QTest::newRow("undo after Enter") << "ab"
                                           << "click@1 Return Ctrl+Z"
                                           << "a|b";
@@ -251,6 +268,8 @@ private slots:
         QTest::newRow("wrapped, Page Down twice") << "wrap PgDown PgDown";
         QTest::newRow("wrapped, typing at the end") << "wrap Ctrl+End 'x' Return 'y'";
         QTest::newRow("wrapped, Ctrl+End, Up") << "wrap Ctrl+End Up Up Up";
+        QTest::newRow("Ctrl+End, then word wrap on") << "Ctrl+End wrap";
+        QTest::newRow("wrapped, Ctrl+End, then word wrap off") << "wrap Ctrl+End wrap";
     }
 
     void caretInSight()
@@ -269,6 +288,22 @@ private slots:
                                 .arg(caretLine)
                                 .arg(shown.first)
                                 .arg(shown.first + shown.room - 1)));
+    }
+
+    // The input method hears of each caret move and edit, to move its window with the caret.
+    void inputMethodFollowsTheCaret()
+    {
+        TfrmEdit* w = Document("hello world\nsecond");
+        QWidget* editor = widgets::EditorOf(*w->Editor);
+        // The input method hears from the focus object of the focus window.
+        QVERIFY(QTest::qWaitForWindowActive(editor->window()));
+        QCOMPARE(QGuiApplication::focusObject(), editor);
+        QSignalSpy moved(QGuiApplication::inputMethod(), &QInputMethod::cursorRectangleChanged);
+        QTest::keyClick(editor, Qt::Key_Down);
+        QCOMPARE_GE(moved.count(), 1);
+        moved.clear();
+        QTest::keyClicks(editor, "xy");
+        QCOMPARE_GE(moved.count(), 2);
     }
 
     // Expected: the selection is painted while its editor has the focus and hidden while

@@ -371,6 +371,32 @@ private slots:
                                                .left(4));
     }
 
+    // Text being composed stands at the caret, the rest of the line moved on by its width, and
+    // the caret where the input method puts it: as the same text typed would show.
+    void preeditMakesRoom()
+    {
+        frmMain->MenuNewClick(nullptr);
+        auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+        QWidget* editor = widgets::EditorOf(*w->Editor);
+        QWidget* surface = widgets::EditorSurfaceOf(*w->Editor);
+        editor->setFocus();
+        QVERIFY(editor->hasFocus());
+        widgets::SetText(*w->Editor, "helloxx world");
+        w->Editor->SetSelStart(7);
+        const QRect typedCaret = editor->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const QImage typed = surface->grab().toImage();
+
+        widgets::SetText(*w->Editor, "hello world");
+        w->Editor->SetSelStart(5);
+        QInputMethodEvent preedit(QStringLiteral("xx"), {{QInputMethodEvent::Cursor, 2, 1, {}}});
+        QApplication::sendEvent(editor, &preedit);
+        QCOMPARE(editor->inputMethodQuery(Qt::ImCursorRectangle).toRect(), typedCaret);
+        const QImage composed = surface->grab().toImage();
+        const QRect rest(typedCaret.right() + 2, typedCaret.top() - surface->y(), surface->width(),
+                         typedCaret.height());
+        QCOMPARE(composed.copy(rest), typed.copy(rest));
+    }
+
     void scrollBarsOnlyWhileNeeded_data()
     {
         QTest::addColumn<int>("lineLength");

@@ -43,13 +43,27 @@ std::size_t ExpandLoneBreaks(char* bytes, std::size_t size, std::size_t added)
     return size + added;
 }
 
-void FindLineStarts(const char* bytes, std::size_t size, std::vector<std::uint32_t>& starts)
+std::size_t FindLineStarts(const char* bytes, std::size_t size, std::vector<std::uint32_t>& starts)
 {
     starts.clear();
     starts.push_back(0);
+    std::size_t pairs = 0;
     const char* end = bytes + size;
-    for (const char* at = bytes; (at = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)))); ++at)
+    for (const char* at = bytes; (at = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)))); ++at) {
+        pairs += at != bytes && at[-1] == '\r';
         starts.push_back(std::uint32_t(at + 1 - bytes));
+    }
+    return pairs;
+}
+
+std::size_t CountLoneCRs(const char* bytes, std::size_t size, std::size_t pairs)
+{
+    // Every CR is in a pair or alone.
+    std::size_t crs = 0;
+    const char* end = bytes + size;
+    for (const char* at = bytes; (at = static_cast<const char*>(std::memchr(at, '\r', size_t(end - at)))); ++at)
+        ++crs;
+    return crs - pairs;
 }
 
 } // namespace text::detail

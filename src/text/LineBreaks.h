@@ -10,7 +10,10 @@ namespace text::detail {
 std::size_t CountLoneBreaks(const char* bytes, std::size_t size);
 // Normalises in place; bytes has room for size + added. Returns the new size.
 std::size_t ExpandLoneBreaks(char* bytes, std::size_t size, std::size_t added);
-// The start of every line of CR LF text: 0, and the offset after each LF.
-void FindLineStarts(const char* bytes, std::size_t size, std::vector<std::uint32_t>& starts);
+// The start of every line of CR LF text: 0, and the offset after each LF. Returns how many of
+// those LFs have a CR before them.
+std::size_t FindLineStarts(const char* bytes, std::size_t size, std::vector<std::uint32_t>& starts);
+// CRs with no LF after them, given the CR LF pairs that FindLineStarts counted.
+std::size_t CountLoneCRs(const char* bytes, std::size_t size, std::size_t pairs);
 
 } // namespace text::detail

@@ -5,7 +5,8 @@
 namespace text {
 namespace {
 
-constexpr Position kCheckpointEvery = 64 * 1024;
+// As in the wrap index: a column anywhere in a long line is at most this far from a checkpoint.
+constexpr Position kCheckpointEvery = 4 * 1024;
 
 } // namespace
 

@@ -1,6 +1,6 @@
 #pragma once
 // Columns while word wrap is off: the column of a position within its line (tabs expanded)
-// and the position at a column. Lines longer than 64 KiB get checkpoints on first use, kept
+// and the position at a column. Lines longer than 4 KiB get checkpoints on first use, kept
 // up to the first edit in them, so the end of a 10 MB line is reached without walking it.
 #include "text/ColumnMetrics.h"
 #include "text/TextDocument.h"
@@ -32,7 +32,7 @@ public:
 private:
     struct LongLine {
         Position line;
-        std::vector<Position> columns; // the column at every 64 KiB from the start, as far as needed
+        std::vector<Position> columns; // the column at every 4 KiB from the start, as far as needed
     };
 
     std::vector<Position>* Checkpoints(Position line) const;

@@ -54,7 +54,10 @@ void TextDocument::LoadFrom(Position size, const std::function<void(char* out)>&
     Position capacity = size + GapFor(size);
     auto data = Allocate(capacity);
     fill(data.get());
-    const size_t added = detail::CountLoneBreaks(data.get(), size_t(size));
+    // The line starts of a file with CR LF breaks only, as most are, come from this one scan.
+    std::vector<std::uint32_t> starts;
+    const size_t pairs = detail::FindLineStarts(data.get(), size_t(size), starts);
+    const size_t added = (starts.size() - 1 - pairs) + detail::CountLoneCRs(data.get(), size_t(size), pairs);
     CheckLength(size + Position(added));
     if (size + Position(added) > capacity) {
         capacity = size + Position(added) + GapFor(size);
@@ -65,8 +68,8 @@ void TextDocument::LoadFrom(Position size, const std::function<void(char* out)>&
         data.reset(grown);
     }
     const Position length = Position(detail::ExpandLoneBreaks(data.get(), size_t(size), added));
-    std::vector<std::uint32_t> starts;
-    detail::FindLineStarts(data.get(), size_t(length), starts);
+    if (added > 0)
+        detail::FindLineStarts(data.get(), size_t(length), starts);
 
     data_ = std::move(data);
     capacity_ = capacity;

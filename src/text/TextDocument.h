@@ -102,8 +102,6 @@ private:
     void ReserveGap(Position length);
     Position StoredLineStart(Position line) const;
     void MoveStep(Position line);
-    void SetText(std::unique_ptr<char, void (*)(void*)> data, Position length, Position capacity);
-    void IndexLines();
 
     std::unique_ptr<char, void (*)(void*)> data_;
     Position capacity_ = 0;

@@ -69,6 +69,7 @@ void UndoHistory::TextChanged(const TextChange& change)
 {
     if (undoing_)
         return;
+    undone_.clear();
     if (groupDepth_ > 0) {
         if (!groupStarted_) {
             steps_.push_back({nextId_++, selection_, {}, {}, Run::None});
@@ -121,12 +122,41 @@ Selection UndoHistory::Undo()
     if (!steps_.empty())
         steps_.back().run = Run::None;
     selection_ = step.before;
-    return step.before;
+    const Selection before = step.before;
+    undone_.push_back(std::move(step));
+    return before;
+}
+
+Selection UndoHistory::Redo()
+{
+    Step step = std::move(undone_.back());
+    undone_.pop_back();
+    undoing_ = true;
+    Position caret = 0;
+    try {
+        size_t at = 0;
+        for (const Edit& edit : step.edits) {
+            at += edit.removedLength;
+            caret = document_.Replace(edit.position, edit.position + edit.removedLength,
+                                      std::string_view(step.bytes).substr(at, edit.insertedLength));
+            at += edit.insertedLength;
+        }
+    } catch (...) {
+        undoing_ = false;
+        throw;
+    }
+    undoing_ = false;
+    groupStarted_ = false;
+    step.run = Run::None;
+    steps_.push_back(std::move(step));
+    selection_ = {caret, caret};
+    return selection_;
 }
 
 void UndoHistory::Clear()
 {
     steps_.clear();
+    undone_.clear();
     savedId_ = 0;
     groupStarted_ = false;
 }

@@ -2,7 +2,7 @@
 // Undo for a document, in steps as an edit control makes them: a run of typed characters, a
 // run of backspaces (or of deletes) at one place, and each other edit, is one step; so are all
 // the edits between BeginGroup and EndGroup. Undoing a step restores the text and the
-// selection as they were before it. There is no redo.
+// selection as they were before it. Undone steps can be redone until the next edit.
 #include "text/TextDocument.h"
 
 #include <cstdint>
@@ -34,6 +34,10 @@ public:
     bool CanUndo() const { return !steps_.empty(); }
     // Undoes the last step; returns the selection to restore. Only when CanUndo().
     Selection Undo();
+    bool CanRedo() const { return !undone_.empty(); }
+    // Makes the last undone step again; returns the selection to show, a caret after its last
+    // edit. Only when CanRedo().
+    Selection Redo();
     void Clear();
 
     // Unmodified exactly when the history is back at the save point.
@@ -68,6 +72,8 @@ private:
 
     TextDocument& document_;
     std::vector<Step> steps_;
+    // The undone steps, the last undone last.
+    std::vector<Step> undone_;
     Selection selection_;
     int groupDepth_ = 0;
     bool groupStarted_ = false;

@@ -8,8 +8,12 @@
 namespace text {
 namespace {
 
-// Lines longer than this keep a checkpoint at about every such stretch.
-constexpr Position kCheckpointEvery = 64 * 1024;
+// Lines longer than this keep a checkpoint at about every such stretch: a screen line anywhere
+// is then at most this far from one, a few microseconds of walking, so painting a screen full
+// of a long line's rows stays well under a millisecond.
+constexpr Position kCheckpointEvery = 4 * 1024;
+// How much of a line the walker reads from the document at a time.
+constexpr Position kWindow = 64 * 1024;
 // Below this a recount of everything is not worth a thread.
 constexpr Position kBytesPerThread = 1 << 20;
 
@@ -33,7 +37,7 @@ public:
     Position Next(Position from, Position* readTo)
     {
         if (from < windowFrom_ || from >= windowFrom_ + Position(window_.size()))
-            Load(from, kCheckpointEvery);
+            Load(from, kWindow);
         for (;;) {
             size_t read = 0;
             const Position next =
@@ -44,7 +48,7 @@ public:
                 return next;
             }
             // Ran out of the window: the answer lies further on.
-            Load(from, std::max(kCheckpointEvery, 2 * (windowEnd - from)));
+            Load(from, std::max(kWindow, 2 * (windowEnd - from)));
         }
     }
 

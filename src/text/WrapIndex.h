@@ -2,7 +2,7 @@
 // Screen lines while word wrap is on: for every logical line the number of screen lines it
 // takes at a width in columns (by the rule in WrapLayout.h), with prefix sums so that a
 // position's screen line, a screen line's position and the total are O(log n) lookups. It
-// follows the document's edits as an observer. Lines longer than 64 KiB keep checkpoints, so
+// follows the document's edits as an observer. Lines longer than 4 KiB keep checkpoints, so
 // that their middle is reached, and an edit in them recounted, without walking from the start.
 #include "text/ColumnMetrics.h"
 #include "text/TextDocument.h"

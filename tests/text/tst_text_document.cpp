@@ -25,6 +25,16 @@ void LoadWithGapAt(TextDocument& doc, const std::string& text, Position at)
     doc.Erase(end - 1, end);
 }
 
+// "a-a-a" selected from 1 to 4 becomes "bb-bb-bb" in one undo step, as Replace All makes it.
+void ReplaceEachAInOneGroup(TextDocument& doc, text::UndoHistory& history)
+{
+    history.SetSelection({1, 4});
+    history.BeginGroup();
+    for (Position at = doc.Find(0, "a", true); at != text::kNotFound; at = doc.Find(at + 2, "a", true))
+        doc.Replace(at, at + 1, "bb");
+    history.EndGroup();
+}
+
 // Every change as the observer saw it, and the text right after it.
 struct Recorder : text::TextObserver {
     explicit Recorder(TextDocument& d) : doc(d) { doc.AddObserver(this); }
@@ -65,6 +75,7 @@ private slots:
     void backspacesAreOneStep();
     void caretMoveEndsRun();
     void groupIsOneStep();
+    void redoMakesTheStepAgain();
     void savePoint();
     void randomEditsAgainstModel();
 };
@@ -294,15 +305,33 @@ void TextDocumentTest::groupIsOneStep()
     TextDocument doc;
     doc.Load("a-a-a");
     text::UndoHistory history(doc);
-    history.SetSelection({1, 4});
-    history.BeginGroup();
-    for (Position at = doc.Find(0, "a", true); at != text::kNotFound; at = doc.Find(at + 2, "a", true))
-        doc.Replace(at, at + 1, "bb");
-    history.EndGroup();
+    ReplaceEachAInOneGroup(doc, history);
     QCOMPARE(Bytes(doc.Text()), QByteArray("bb-bb-bb"));
     QCOMPARE(history.Undo(), (text::Selection{1, 4}));
     QCOMPARE(Bytes(doc.Text()), QByteArray("a-a-a"));
     QVERIFY(!history.CanUndo());
+}
+
+void TextDocumentTest::redoMakesTheStepAgain()
+{
+    TextDocument doc;
+    doc.Load("a-a-a");
+    text::UndoHistory history(doc);
+    ReplaceEachAInOneGroup(doc, history);
+    history.SetSavePoint();
+    history.Undo();
+    QVERIFY(history.Modified());
+    QVERIFY(history.CanRedo());
+    // The caret after the step's last edit; back at the save point.
+    QCOMPARE(history.Redo(), (text::Selection{8, 8}));
+    QCOMPARE(Bytes(doc.Text()), QByteArray("bb-bb-bb"));
+    QVERIFY(!history.Modified());
+    QVERIFY(!history.CanRedo());
+    history.Undo();
+    QCOMPARE(Bytes(doc.Text()), QByteArray("a-a-a"));
+    // An edit after an undo leaves nothing to redo.
+    doc.Insert(0, "x");
+    QVERIFY(!history.CanRedo());
 }
 
 void TextDocumentTest::savePoint()

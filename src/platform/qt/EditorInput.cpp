@@ -133,6 +133,8 @@ void EditorView::keyPressEvent(QKeyEvent* event)
 {
     if (!Silent()) {
         if (edit_.Form()->DispatchShortCut(ShortCutOf(event))) {
+            if (event->matches(QKeySequence::SelectAll))
+                SetPrimarySelection();
             event->accept();
             return;
         }
@@ -160,6 +162,9 @@ void EditorView::MoveCaret(Position to, bool extend, bool keepGoal)
     if (!keepGoal)
         goalX_ = -1;
     Select(extend ? anchor_ : to, to);
+    // A selection made with the mouse is claimed when the button comes up.
+    if (extend && press_ == Press::None)
+        SetPrimarySelection();
     EnsureCaretVisible();
 }
 
@@ -302,6 +307,8 @@ bool EditorView::EditByKey(QKeyEvent* event)
         return DeleteBy(&EditorView::WordLeftOf), true;
     if (event->matches(QKeySequence::DeleteEndOfWord))
         return DeleteBy(&EditorView::WordRightOf), true;
+    if (event->matches(QKeySequence::Redo))
+        return Redo(), true;
     switch (event->key()) {
     case Qt::Key_Backspace:
         return DeleteBy(&EditorView::LeftOf), true;
@@ -311,7 +318,8 @@ bool EditorView::EditByKey(QKeyEvent* event)
         return DeleteBy(&EditorView::RightOf), true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return TypeBytes("\r\n"), true;
+        // A line break is inserted, in overwrite mode too.
+        return ReplaceSelection("\r\n"), true;
     case Qt::Key_Tab:
         if (mods != Qt::NoModifier)
             return false;
@@ -351,7 +359,12 @@ void EditorView::inputMethodEvent(QInputMethodEvent* event)
         }
     });
     preedit_ = event->preeditString();
+    preeditCursor_ = int(preedit_.size());
+    for (const QInputMethodEvent::Attribute& attribute : event->attributes())
+        if (attribute.type == QInputMethodEvent::Cursor)
+            preeditCursor_ = attribute.length > 0 ? attribute.start : -1;
     viewport()->update();
+    updateMicroFocus();
     event->accept();
 }
 
@@ -421,6 +434,7 @@ void EditorView::mousePressEvent(QMouseEvent* event)
         const Position line = document_.LineOf(pos);
         Select(document_.LineStart(line),
                line + 1 < document_.LineCount() ? document_.LineStart(line + 1) : document_.Length());
+        SetPrimarySelection();
     } else if (event->modifiers() & Qt::ShiftModifier) {
         press_ = Press::Selecting;
         MoveCaret(pos, true);
@@ -509,7 +523,10 @@ void EditorView::mouseReleaseEvent(QMouseEvent* event)
     autoScroll_.stop();
     if (press_ == Press::MaybeDrag && event->button() == Qt::LeftButton)
         MoveCaret(PositionAt(event->position()), false);
+    const bool selecting = press_ == Press::Selecting || press_ == Press::Words;
     press_ = Press::None;
+    if (selecting)
+        SetPrimarySelection();
 }
 
 void EditorView::focusInEvent(QFocusEvent* event)

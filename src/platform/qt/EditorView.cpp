@@ -14,7 +14,6 @@
 #include <QFontInfo>
 #include <QGlyphRun>
 #include <QPainter>
-#include <QPointer>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <cmath>
@@ -63,7 +62,12 @@ EditorView::EditorView(TRichEdit& edit) : edit_(edit)
     UpdateScrollBars();
 }
 
-EditorView::~EditorView() { document_.RemoveObserver(this); }
+EditorView::~EditorView()
+{
+    document_.RemoveObserver(this);
+    if (const auto primary = primary_.lock())
+        primary->Keep();
+}
 
 // --- selection and edits --------------------------------------------------------------------
 
@@ -75,6 +79,8 @@ void EditorView::Select(Position anchor, Position caret)
         anchor_ = anchor;
         caret_ = caret;
         viewport()->update();
+        // The input method moves its window with the caret and reads the text around it anew.
+        updateMicroFocus();
     }
     history_.SetSelection({anchor_, caret_});
     RestartBlink();
@@ -99,6 +105,15 @@ void EditorView::Undo()
     EnsureCaretVisible();
 }
 
+void EditorView::Redo()
+{
+    if (!history_.CanRedo())
+        return;
+    const text::Selection redone = history_.Redo();
+    Select(redone.anchor, redone.caret);
+    EnsureCaretVisible();
+}
+
 void EditorView::TextChanged(const text::TextChange& change)
 {
     // Positions after the edit move with the text; inside what was removed, to its start.
@@ -110,6 +125,8 @@ void EditorView::TextChanged(const text::TextChange& change)
     };
     follow(anchor_);
     follow(caret_);
+    if (const auto primary = primary_.lock())
+        primary->Follow(change);
     if (!detached_)
         edit_.TextChanged(int(change.position), int(change.removedLength), change.inserted);
     const Position first = document_.LineOf(change.position);
@@ -118,6 +135,7 @@ void EditorView::TextChanged(const text::TextChange& change)
         widestColumns_ = std::max(widestColumns_, document_.LineEnd(line) - document_.LineStart(line));
     UpdateScrollBars();
     viewport()->update();
+    updateMicroFocus();
     NotifyAccessibility(change);
 }
 
@@ -125,6 +143,8 @@ void EditorView::TextLoaded()
 {
     anchor_ = caret_ = 0;
     widestColumns_ = 0;
+    if (const auto primary = primary_.lock())
+        primary->Lose();
     for (Position line = 0, count = document_.LineCount(); line < count; ++line)
         widestColumns_ = std::max(widestColumns_, document_.LineEnd(line) - document_.LineStart(line));
     UpdateScrollBars();
@@ -145,7 +165,6 @@ void EditorView::ReportSelection()
         return;
     reportedAnchor_ = anchor_;
     reportedCaret_ = caret_;
-    SetPrimarySelection();
     if (QAccessible::isActive()) {
         QAccessibleTextCursorEvent moved(this, int(AccessibleOffset(document_, caret_)));
         QAccessible::updateAccessibility(&moved);
@@ -164,9 +183,10 @@ void EditorView::SetPrimarySelection()
     QClipboard* clipboard = QGuiApplication::clipboard();
     if (anchor_ == caret_ || !clipboard->supportsSelection())
         return;
-    clipboard->setMimeData(
-        new ByteTextMime([view = QPointer<EditorView>(this)] { return view ? view->SelectedBytes() : std::string(); }),
-        QClipboard::Selection);
+    // The clipboard's data holds the text; the view only keeps it up to date while it lasts.
+    const auto text = std::make_shared<SelectedText>(document_, SelectionStart(), SelectionEnd());
+    primary_ = text;
+    clipboard->setMimeData(new ByteTextMime([text] { return text->Bytes(); }), QClipboard::Selection);
 }
 
 void EditorView::NotifyAccessibility(const text::TextChange& change)
@@ -222,7 +242,10 @@ void EditorView::SetWrapping(bool wrap)
     horizontalScrollBar()->setValue(0);
     UpdateScrollBars();
     verticalScrollBar()->setValue(int(ScreenLineOf(top)));
+    // Where the caret's line went, the view follows.
+    EnsureCaretVisible();
     viewport()->update();
+    updateMicroFocus();
 }
 
 void EditorView::SetIndent(qreal pixels)
@@ -383,7 +406,10 @@ QRectF EditorView::CaretRect() const
 {
     const QRectF cell = CharacterRect(caret_);
     const qreal ratio = devicePixelRatioF();
-    const qreal x = std::round(cell.x() * ratio) / ratio;
+    // While composing, the caret stands where the input method puts it in the pre-edit.
+    const qreal composed =
+        preedit_.isEmpty() ? 0 : QFontMetricsF(font()).horizontalAdvance(preedit_.left(std::max(0, preeditCursor_)));
+    const qreal x = std::round((cell.x() + composed) * ratio) / ratio;
     return {x, cell.y(), overwrite_ ? cell.width() : 1.0, cell.height()};
 }
 
@@ -433,6 +459,9 @@ void EditorView::EnsureCaretVisible()
 void EditorView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
+    // A caret in sight stays in sight when the view grows shorter (a scroll bar that comes).
+    const Position caretLine = ScreenLineOf(caret_) - FirstVisibleLine();
+    const bool caretShown = caretLine >= 0 && qreal(caretLine + 1) * lineHeight_ + indent_ <= event->oldSize().height();
     if (wrap_ && wrappedAtWidth_ != viewport()->width()) {
         const Position top = ScreenLineStart(FirstVisibleLine());
         Rewrap();
@@ -441,9 +470,16 @@ void EditorView::resizeEvent(QResizeEvent* event)
     } else {
         UpdateScrollBars();
     }
+    if (caretShown)
+        EnsureCaretVisible();
+    updateMicroFocus();
 }
 
-void EditorView::scrollContentsBy(int, int) { viewport()->update(); }
+void EditorView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+    updateMicroFocus();
+}
 
 // --- painting -------------------------------------------------------------------------------
 
@@ -474,6 +510,9 @@ void EditorView::PaintLine(QPainter& painter, Position screenLine, qreal y)
     const qreal origin = indent_ - horizontalScrollBar()->value() + AlignmentOffset(screenLine);
     const qreal width = viewport()->width();
     const text::ColumnMetrics& metrics = columns_.Metrics();
+    // The pre-edit stands at the caret: the rest of the line makes room for it.
+    const bool composing = !preedit_.isEmpty() && hasFocus() && ScreenLineOf(caret_) == screenLine;
+    const qreal composed = composing ? QFontMetricsF(font()).horizontalAdvance(preedit_) : 0;
 
     // Only the columns in sight: a long line is entered at the first of them.
     Position from = start;
@@ -497,14 +536,15 @@ void EditorView::PaintLine(QPainter& painter, Position screenLine, qreal y)
     Position pos = from;
     for (unsigned char b : bytes) {
         const Position next = metrics.Advance(b, column);
-        const qreal x = origin + qreal(column) * charWidth_;
+        const qreal shift = pos >= caret_ ? composed : 0;
+        const qreal x = origin + shift + qreal(column) * charWidth_;
         if (x > width)
             break;
         const int selected = showSelection && pos >= selFrom && pos < selTo ? 1 : 0;
         if (selected) {
             if (selLeft < 0)
                 selLeft = x;
-            selRight = origin + qreal(next) * charWidth_;
+            selRight = origin + shift + qreal(next) * charWidth_;
         }
         if (IsControl(b)) {
             marks[selected].append(QRectF(x + 1.5, y + 2.5, charWidth_ - 3, lineHeight_ - 5));
@@ -551,14 +591,14 @@ void EditorView::PaintLine(QPainter& painter, Position screenLine, qreal y)
 
     if (hasFocus() && ScreenLineOf(caret_) == screenLine) {
         const QRectF caret = CaretRect();
-        if (!preedit_.isEmpty()) {
+        if (composing) {
             QFont underlined = font();
             underlined.setUnderline(true);
             painter.setFont(underlined);
             painter.setPen(ink[0]);
-            painter.fillRect(QRectF(caret.x(), y, preedit_.size() * charWidth_, lineHeight_),
-                             colours.color(QPalette::Base));
-            painter.drawText(QPointF(caret.x(), y + ascent_), preedit_);
+            painter.drawText(QPointF(XOf(caret_, screenLine), y + ascent_), preedit_);
+            if (preeditCursor_ >= 0 && caretShown_)
+                painter.fillRect(QRectF(caret.x(), caret.y(), 1, caret.height()), ink[0]);
         } else if (caretShown_) {
             if (overwrite_) {
                 QColor block = ink[0];

@@ -3,6 +3,7 @@
 // in sight, in a fixed-pitch font, and turns keys, the mouse, the clipboard and drag and drop
 // into edits of the document. Internal to the platform layer.
 #include "platform/RichEdit.h"
+#include "platform/qt/SelectedText.h"
 #include "text/LineColumns.h"
 #include "text/LineTags.h"
 #include "text/TextDocument.h"
@@ -42,6 +43,8 @@ public:
     // The selection's text becomes bytes, as one undo step; the caret ends after it.
     void ReplaceSelection(std::string_view bytes);
     void Undo();
+    // Its keys only: the menu has no Redo.
+    void Redo();
 
     void Cut();
     void Copy();
@@ -134,6 +137,8 @@ private:
     void UpdateScrollBars();
     void RestartBlink();
     void PaintLine(QPainter& painter, Position screenLine, qreal y);
+    // The user's own selecting (the mouse, Shift with a key, Ctrl+A) makes the selection the
+    // primary one; the program's selecting (Find, Select all from the menu) does not.
     void SetPrimarySelection();
     void ReportSelection();
     void NotifyAccessibility(const text::TextChange& change);
@@ -168,9 +173,13 @@ private:
 
     // Shown while the editor has the focus, and while a pop-up menu has it from the editor.
     bool selectionShown_ = false;
+    std::weak_ptr<SelectedText> primary_;
     QBasicTimer blink_;
     bool caretShown_ = true;
+    // An input method's text being composed, shown at the caret and not yet in the document, and
+    // where within it the input method puts the caret (-1: hidden).
     QString preedit_;
+    int preeditCursor_ = 0;
 
     // Mouse: a press inside the selection may start a drag; a drag to select scrolls at the edges.
     enum class Press { None, Selecting, Words, MaybeDrag };

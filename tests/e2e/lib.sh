@@ -132,6 +132,7 @@ e2e_start_x() {
     export DISPLAY
     # Settings, caches and the last folder of the file dialogs stay inside the temp folder.
     export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
+    export XDG_STATE_HOME="$work/home/.local/state"
     export XDG_RUNTIME_DIR="$work/runtime"
     mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
     chmod 700 "$XDG_RUNTIME_DIR"
@@ -143,9 +144,9 @@ e2e_start_x() {
     log="$work/tarvik.log"
 }
 
-# Starts the program in folder $1 with the remaining arguments, waits for its frame (shown once
-# every argument has been opened) and gives it the keyboard.
-e2e_start_tarvik() {
+# Starts the program in folder $1 with the remaining arguments and waits for its frame, shown
+# once every argument has been opened.
+e2e_launch_tarvik() {
     local dir=$1
     shift
     if e2e_alive; then
@@ -155,6 +156,11 @@ e2e_start_tarvik() {
     tarvik_pid=$!
     e2e_wait_window '^The Geat Tarvik' "the frame window"
     frame=$found
+}
+
+# The same, and gives the frame the keyboard.
+e2e_start_tarvik() {
+    e2e_launch_tarvik "$@"
     e2e_focus "$frame"
 }
 

@@ -7,8 +7,8 @@ set -u
 
 tarvik=${1:?usage: $0 /path/to/tarvik}
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=tests/e2e/x11_lib.sh
-. "$here/e2e/x11_lib.sh" || exit 1
+# shellcheck source=tests/e2e/lib.sh
+. "$here/lib.sh" || exit 1
 e2e_need Xvfb xdotool cmp od
 e2e_program
 
@@ -31,6 +31,15 @@ e2e_keys "$frame" alt+f s
 printf 'alpha beta\r\nalpha beta' >expected
 e2e_wait_bytes "$docs/page.txt" expected
 e2e_ok "a middle click pasted the selection at the end, and Save wrote it"
+
+# The primary selection stays what was selected: typing over it, a selection that the program
+# makes (Edit > Select all) and the middle clicks' own pasting leave it as it was.
+e2e_keys "$frame" ctrl+Home shift+End X alt+e a
+xdotool mousemove --window "$frame" 500 500 click 2 click 2
+e2e_keys "$frame" alt+f s
+printf 'X\r\nalpha betaalpha betaalpha beta' >expected
+e2e_wait_bytes "$docs/page.txt" expected
+e2e_ok "the text selected, then typed over, was pasted twice"
 
 e2e_keys "$frame" alt+f x
 e2e_wait_exit "File > Exit"

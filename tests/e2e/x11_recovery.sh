@@ -7,14 +7,10 @@ set -u
 
 tarvik=${1:?usage: $0 /path/to/tarvik}
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=tests/e2e/x11_lib.sh
-. "$here/e2e/x11_lib.sh" || exit 1
-e2e_need Xvfb xdotool cmp od timeout perl
-if [ ! -x "$tarvik" ]; then
-    echo "FAIL: $tarvik is not an executable"
-    exit 1
-fi
-tarvik=$(cd "$(dirname "$tarvik")" && pwd)/$(basename "$tarvik")
+# shellcheck source=tests/e2e/lib.sh
+. "$here/lib.sh" || exit 1
+e2e_need Xvfb xdotool cmp od perl
+e2e_program
 
 work=$(mktemp -d)
 trap e2e_cleanup EXIT
@@ -24,11 +20,6 @@ journals="$XDG_STATE_HOME/tarvik"
 docs="$work/docs"
 mkdir -p "$docs"
 cd "$work" || exit 1
-
-maximize_document() {
-    xdotool mousemove --window "$frame" 150 58 click --repeat 2 --delay 80 1
-    e2e_wait_title "^The Geat Tarvik - \[$1\]"
-}
 
 # The text that the journal $1 gives when its edits are made on file $2, read as the program
 # reads it (line breaks as CR LF). A record cut short ends it.
@@ -69,16 +60,15 @@ kill_tarvik() {
 # Starts the program with no file, answers Yes to the recovery question, saves the document
 # named $1 and waits for the file $2 to hold the bytes of $3.
 recover_and_save() {
-    e2e_start_tarvik "$docs"
-    e2e_wait_window '^Confirm'
+    # The question comes once the frame is shown, and takes the keyboard from it.
+    e2e_launch_tarvik "$docs"
+    e2e_wait_dialog '^Confirm'
     box=$found
-    # The question may come up before the frame was given the focus at start.
-    e2e_focus "$box"
     e2e_keys "$box" alt+y
     e2e_wait_gone "$box" '^Confirm'
     e2e_ok "the next start asked to recover, answered Yes"
     e2e_focus "$frame"
-    maximize_document "$1"
+    e2e_maximize_document "$1"
     e2e_keys "$frame" alt+f s
     e2e_wait_bytes "$2" "$3"
 }
@@ -88,7 +78,7 @@ echo "== a. SIGKILL while typing"
 printf 'line one\nline two' >"$docs/page.txt"
 cp "$docs/page.txt" loaded
 e2e_start_tarvik "$docs" page.txt
-maximize_document page
+e2e_maximize_document page
 e2e_type "$frame" Hello
 e2e_keys "$frame" Return
 e2e_type "$frame" "world "
@@ -108,7 +98,7 @@ e2e_ok "nothing was left in the state folder after a clean exit"
 echo "== b. SIGKILL after Replace All"
 cp "$docs/page.txt" loaded
 e2e_start_tarvik "$docs" page.txt
-maximize_document page
+e2e_maximize_document page
 e2e_keys "$frame" alt+s r
 e2e_wait_dialog '^Replace'
 replace=$found
@@ -138,7 +128,7 @@ for signal in TERM HUP; do
     echo "== c. SIG$signal"
     cp "$docs/page.txt" loaded
     e2e_start_tarvik "$docs" page.txt
-    maximize_document page
+    e2e_maximize_document page
     e2e_keys "$frame" ctrl+End
     e2e_type "$frame" " $signal"
     cp loaded expected
