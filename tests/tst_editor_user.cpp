@@ -325,6 +325,16 @@ private slots:
         QCOMPARE(inked > 0, marked);
     }
 
+    // End on a screen line broken inside a word goes to the break.
+    void endOfAWordBrokenAnywhere()
+    {
+        TfrmEdit* w = Document(QString(300, 'b'));
+        Run(w, "wrap click@3 End");
+        const widgets::LineInParagraph at = widgets::ScreenLineAt(*w->Editor, w->Editor->SelStart());
+        QCOMPARE(at.line, 1);
+        QCOMPARE(at.start, w->Editor->SelStart());
+    }
+
 private:
     TfrmEdit* Document(const QString& text)
     {
