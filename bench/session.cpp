@@ -8,6 +8,7 @@
 #include "forms/MDIEdit.h"
 #include "forms/MDIFrame.h"
 #include "platform/Application.h"
+#include "platform/Journal.h"
 #include "platform/Modal.h"
 #include "testsupport/Widgets.h"
 
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <malloc.h>
@@ -114,6 +116,51 @@ void Note(const std::string& text)
     std::printf("NOTE\t%s\n", text.c_str());
     std::fflush(stdout);
 }
+
+// A session ends without closing its windows, so each document's journal of unsaved edits is
+// left behind: in the user's state folder it would be offered for recovery at the next start.
+// Each session keeps its journals in a folder of its own beside its documents instead.
+class StateFolder {
+public:
+    // The folder must be absolute: a relative XDG_STATE_HOME is ignored.
+    explicit StateFolder(const std::string& dir) : path_((std::filesystem::absolute(dir) / "state-XXXXXX").string())
+    {
+        made_ = ::mkdtemp(path_.data()) != nullptr;
+        if (!made_) {
+            Note("cannot create a state folder in " + dir + ": " + std::strerror(errno));
+            return;
+        }
+        ::setenv("XDG_STATE_HOME", path_.c_str(), 1);
+        if (JournalFolder() != path_ + "/tarvik")
+            Note("the journals go to " + JournalFolder() + ", not to " + path_);
+    }
+    StateFolder(const StateFolder&) = delete;
+    StateFolder& operator=(const StateFolder&) = delete;
+    ~StateFolder() { Remove(); }
+
+    bool Made() const { return made_; }
+
+    // Tearing down large documents takes long and measures nothing: the process ends at once.
+    [[noreturn]] void EndSession() const
+    {
+        std::fflush(stdout);
+        // The journals' writer is idle from here on: nothing it writes outlives the folder.
+        FlushJournals();
+        Remove();
+        std::_Exit(0);
+    }
+
+private:
+    void Remove() const
+    {
+        std::error_code error;
+        if (made_)
+            std::filesystem::remove_all(path_, error);
+    }
+
+    std::string path_;
+    bool made_ = false;
+};
 
 std::string ReadAll(const std::string& path)
 {
@@ -485,8 +532,9 @@ int RunFloors(const std::string& path, const std::string& dir)
 
 int RunSession(const std::string& path, const std::string& dir, double megabytes, bool oneLine, char* argv0)
 {
+    const StateFolder state(dir);
     char* args[] = {argv0, nullptr};
-    if (!Application->Initialize(1, args))
+    if (!state.Made() || !Application->Initialize(1, args))
         return 1;
     NoDialogs noDialogs;
     SetModalSeam(&noDialogs);
@@ -524,9 +572,7 @@ int RunSession(const std::string& path, const std::string& dir, double megabytes
 
     s.Surface()->removeEventFilter(&counter);
     SetModalSeam(nullptr);
-    // Tearing down a large document takes long and measures nothing.
-    std::fflush(stdout);
-    std::_Exit(0);
+    state.EndSession();
 }
 
 // --- find and replace -------------------------------------------------------------------------
@@ -766,8 +812,9 @@ void BenchReplaceAll(SearchSession& ss)
 
 int RunSearch(const std::string& findPath, const std::string& replacePath, const std::string& dir, char* argv0)
 {
+    const StateFolder state(dir);
     char* args[] = {argv0, nullptr};
-    if (!Application->Initialize(1, args))
+    if (!state.Made() || !Application->Initialize(1, args))
         return 1;
     NoDialogs noDialogs;
     SetModalSeam(&noDialogs);
@@ -789,9 +836,7 @@ int RunSearch(const std::string& findPath, const std::string& replacePath, const
         }
     }
     SetModalSeam(nullptr);
-    // Tearing down large documents takes long and measures nothing.
-    std::fflush(stdout);
-    std::_Exit(0);
+    state.EndSession();
 }
 
 } // namespace bench

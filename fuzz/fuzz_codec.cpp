@@ -1,8 +1,9 @@
-// Bytes to editor text and back: every byte value survives, line breaks come back as CR LF.
-// Then arbitrary editor text (the input read as UTF-16) to bytes: one byte per character,
-// two per line break, '?' exactly for what has no byte.
+// Bytes to shown text and back: every byte value survives, and the shown text typed or pasted
+// again gives the same bytes. Then arbitrary typed text (the input read as UTF-16) to bytes:
+// one byte per character, '?' exactly for what has no byte, one for a character beyond 16 bits.
 #include "platform/qt/Codec.h"
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -15,74 +16,69 @@ void Check(bool ok)
         std::abort();
 }
 
-// CR LF, lone CR and lone LF each become CR LF.
-std::string CrLf(std::string_view bytes)
+// The byte of each character, -1 for none: the inverse of the byte table, found by looking.
+const std::array<int, 0x10000>& ByteOfChar()
 {
-    std::string out;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        if (bytes[i] == '\r' || bytes[i] == '\n') {
-            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
-                ++i;
-            out += "\r\n";
-        } else {
-            out += bytes[i];
+    static const std::array<int, 0x10000> table = [] {
+        std::array<int, 0x10000> bytes;
+        bytes.fill(-1);
+        for (int b = 0; b < 256; ++b) {
+            const char16_t c = codec::ByteToChar(static_cast<unsigned char>(b)).unicode();
+            Check(bytes[c] < 0); // no two bytes show as one character
+            bytes[c] = b;
         }
-    }
-    return out;
+        return bytes;
+    }();
+    return table;
 }
-
-bool Separator(QChar c) { return c == u'\n' || c == QChar::ParagraphSeparator; }
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    const std::array<int, 0x10000>& byteOf = ByteOfChar();
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
 
-    const QString plain = codec::ToText(bytes);
-    Check(size_t(plain.size()) == size);
-    Check(codec::ToBytes(plain) == bytes);
+    const QString shown = codec::ToText(bytes);
+    Check(size_t(shown.size()) == size);
+    for (size_t i = 0; i < size; ++i)
+        Check(byteOf[shown[qsizetype(i)].unicode()] == data[i]);
+    Check(codec::ToBytes(shown) == bytes);
+    Check(codec::Representable(shown) == shown);
 
-    const QString text = codec::FileToText(bytes);
-    const std::string saved = codec::TextToCrLf(text);
-    Check(saved == CrLf(bytes));
-    Check(codec::FileToText(saved) == text);
-    Check(codec::Representable(text) == text);
-
-    // Editor text of any characters, line breaks as '\n' or U+2029.
-    QString any(qsizetype(size / 2), Qt::Uninitialized);
+    // Typed text of any characters.
+    QString typed(qsizetype(size / 2), Qt::Uninitialized);
     for (size_t i = 0; i + 1 < size; i += 2)
-        any[qsizetype(i / 2)] = QChar(char16_t(data[i] | data[i + 1] << 8));
-    const std::string out = codec::TextToCrLf(any);
-    size_t at = 0;
-    bool hasCr = false;
-    for (qsizetype i = 0; i < any.size(); ++i) {
-        const QChar c = any[i];
-        if (c.isHighSurrogate() && i + 1 < any.size() && any[i + 1].isLowSurrogate())
-            ++i; // one character, one '?'
-        if (Separator(c)) {
-            Check(out.compare(at, 2, "\r\n") == 0);
-            at += 2;
+        typed[qsizetype(i / 2)] = QChar(char16_t(data[i] | data[i + 1] << 8));
+    const QString representable = codec::Representable(typed);
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < typed.size(); ++i) {
+        const QChar c = typed[i];
+        Check(codec::HasByte(c) == (byteOf[c.unicode()] >= 0));
+        Check(at < representable.size());
+        const QChar kept = representable[at++];
+        if (byteOf[c.unicode()] >= 0 || c == QChar::ParagraphSeparator) {
+            Check(kept == c);
             continue;
         }
-        Check(at < out.size());
-        const unsigned char b = static_cast<unsigned char>(out[at++]);
-        if (codec::HasByte(c))
-            Check(codec::ByteToChar(b) == c);
-        else
-            Check(b == '?');
-        hasCr = hasCr || c == u'\r';
+        Check(kept == u'?');
+        if (c.isHighSurrogate() && i + 1 < typed.size() && typed[i + 1].isLowSurrogate())
+            ++i; // one character, one '?'
     }
-    Check(at == out.size());
-    Check(codec::TextToCrLf(codec::Representable(any)) == out);
-    // Read back, the text is what was shown (Representable), line breaks as '\n'. A CR inside
-    // a line would come back as a break; the editor never holds one.
-    if (!hasCr) {
-        QString shown = codec::Representable(any);
-        for (QChar& c : shown)
-            if (Separator(c))
-                c = u'\n';
-        Check(codec::FileToText(out) == shown);
+    Check(at == representable.size());
+    Check(codec::Representable(representable) == representable);
+
+    const std::string typedBytes = codec::ToBytes(representable);
+    Check(typedBytes.size() == size_t(representable.size()));
+    bool separator = false;
+    for (qsizetype i = 0; i < representable.size(); ++i) {
+        const int b = byteOf[representable[i].unicode()];
+        Check(static_cast<unsigned char>(typedBytes[size_t(i)]) == (b >= 0 ? b : '?'));
+        separator = separator || representable[i] == QChar::ParagraphSeparator;
     }
+    // Shown again, the bytes are the text as typed. A paragraph separator has no byte: the
+    // caller makes it a line break first.
+    if (!separator)
+        Check(codec::ToText(typedBytes) == representable);
     return 0;
 }

@@ -1,11 +1,11 @@
-// Reading line breaks: CR LF, lone CR and lone LF each end a line; no CR or LF is left inside
-// a line, every other byte is, and saving writes each break as CR LF.
-#include "platform/qt/Codec.h"
-
-#include <QStringList>
+// Reading line breaks as the document loads a file: CR LF, lone CR and lone LF each end a line,
+// no CR or LF is left inside a line, every other byte is; the text holds each break as CR LF,
+// and a file that already has CR LF breaks only loads and saves unchanged.
+#include "text/TextDocument.h"
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,6 +15,13 @@ void Check(bool ok)
 {
     if (!ok)
         std::abort();
+}
+
+// As the program saves: the whole text in one piece.
+std::string_view LoadAndSave(text::TextDocument& document, std::string_view file)
+{
+    document.LoadFrom(text::Position(file.size()), [&](char* out) { std::memcpy(out, file.data(), file.size()); });
+    return document.Contiguous();
 }
 
 } // namespace
@@ -33,28 +40,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             lines.back() += bytes[i];
         }
     }
+    std::string crlf = lines[0];
+    for (size_t n = 1; n < lines.size(); ++n)
+        crlf += "\r\n" + lines[n];
 
-    const QString text = codec::FileToText(bytes);
-    const QStringList read = text.split(u'\n');
-    Check(size_t(read.size()) == lines.size());
+    const std::string normalised = text::NormaliseLineBreaks(bytes);
+    Check(normalised == crlf);
+    Check(text::NormaliseLineBreaks(normalised) == normalised);
+
+    text::TextDocument document;
+    Check(LoadAndSave(document, bytes) == crlf);
+    Check(document.Length() == text::Position(crlf.size()));
+    Check(size_t(document.LineCount()) == lines.size());
     for (size_t n = 0; n < lines.size(); ++n) {
-        const QString& line = read[qsizetype(n)];
-        Check(!line.contains(u'\r') && !line.contains(u'\n'));
-        Check(line == codec::ToText(lines[n]));
+        const auto line = text::Position(n);
+        Check(document.Range(document.LineStart(line), document.LineEnd(line)) == lines[n]);
     }
 
-    const std::string saved = codec::TextToCrLf(text);
-    size_t breaks = 0;
-    for (size_t i = 0; i < saved.size(); ++i) {
-        if (saved[i] == '\r') {
-            Check(i + 1 < saved.size() && saved[i + 1] == '\n');
-            ++breaks;
-        } else if (saved[i] == '\n') {
-            Check(i > 0 && saved[i - 1] == '\r');
-        }
-    }
-    Check(breaks == lines.size() - 1);
-    // The program's count of positions: a line break is two.
-    Check(saved.size() == size_t(text.size()) + breaks);
+    // Loaded again from what was saved, into the same document: not a byte changes.
+    const std::string saved(document.Contiguous());
+    Check(LoadAndSave(document, saved) == saved);
+    Check(size_t(document.LineCount()) == lines.size());
     return 0;
 }

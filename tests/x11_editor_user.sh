@@ -10,12 +10,8 @@ tarvik=${1:?usage: $0 /path/to/tarvik}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/e2e/x11_lib.sh
 . "$here/e2e/x11_lib.sh" || exit 1
-e2e_need Xvfb xdotool xclip cmp od timeout
-if [ ! -x "$tarvik" ]; then
-    echo "FAIL: $tarvik is not an executable"
-    exit 1
-fi
-tarvik=$(cd "$(dirname "$tarvik")" && pwd)/$(basename "$tarvik")
+e2e_need Xvfb xdotool xclip cmp od
+e2e_program
 
 work=$(mktemp -d)
 owner_pid=
@@ -51,8 +47,7 @@ save_and_expect() {
 
 printf 'alpha beta\r\n' >"$docs/page.txt"
 e2e_start_tarvik "$docs" page.txt
-xdotool mousemove --window "$frame" 150 58 click --repeat 2 --delay 80 1
-e2e_wait_title '^The Geat Tarvik - \[page\]'
+e2e_maximize_document page
 e2e_ok "the document is open and maximized"
 
 offer clipboard "$(printf 'caf\xc3\xa9 \xe2\x82\xac \xe2\x86\x92\nnext')"

@@ -1,6 +1,5 @@
 #include "testsupport/Widgets.h"
 
-#include "platform/qt/Codec.h"
 #include "platform/qt/EditorView.h"
 #include "platform/qt/FormHost.h"
 #include "platform/qt/Native.h"

@@ -32,19 +32,18 @@ int ByteOf(char16_t c)
     return -1;
 }
 
-bool IsBlockSeparator(char16_t c) { return c == u'\n' || c == QChar::ParagraphSeparator; }
+// '?' for characters that have no byte.
+char CharToByte(QChar ch)
+{
+    const int b = ByteOf(ch.unicode());
+    return b < 0 ? '?' : char(b);
+}
 
 } // namespace
 
 QChar ByteToChar(unsigned char byte) { return QChar(kByteToChar[byte]); }
 
 bool HasByte(QChar ch) { return ByteOf(ch.unicode()) >= 0; }
-
-char CharToByte(QChar ch)
-{
-    const int b = ByteOf(ch.unicode());
-    return b < 0 ? '?' : char(b);
-}
 
 QString ToText(std::string_view bytes)
 {
@@ -64,58 +63,13 @@ std::string ToBytes(QStringView text)
     return bytes;
 }
 
-QString FileToText(std::string_view bytes)
-{
-    QString text(qsizetype(bytes.size()), Qt::Uninitialized);
-    char16_t* begin = reinterpret_cast<char16_t*>(text.data());
-    char16_t* out = begin;
-    const size_t n = bytes.size();
-    for (size_t i = 0; i < n; ++i) {
-        const unsigned char b = static_cast<unsigned char>(bytes[i]);
-        if (b == '\r') {
-            *out++ = u'\n';
-            if (i + 1 < n && bytes[i + 1] == '\n')
-                ++i;
-        } else {
-            *out++ = kByteToChar[b];
-        }
-    }
-    text.truncate(out - begin);
-    return text;
-}
-
-std::string TextToCrLf(QStringView text)
-{
-    const char16_t* begin = reinterpret_cast<const char16_t*>(text.data());
-    const char16_t* end = begin + text.size();
-    const size_t breaks = size_t(std::count_if(begin, end, IsBlockSeparator));
-    std::string bytes(size_t(text.size()) + breaks, '\0');
-    char* out = bytes.data();
-    for (const char16_t* at = begin; at != end; ++at) {
-        const char16_t c = *at;
-        if (c < 0x80 && c != u'\n') {
-            *out++ = char(c);
-        } else if (IsBlockSeparator(c)) {
-            *out++ = '\r';
-            *out++ = '\n';
-        } else {
-            // One '?' for a character beyond 16 bits, as Representable shows it.
-            if (QChar::isHighSurrogate(c) && at + 1 != end && QChar::isLowSurrogate(at[1]))
-                ++at;
-            *out++ = CharToByte(QChar(c));
-        }
-    }
-    bytes.resize(size_t(out - bytes.data()));
-    return bytes;
-}
-
 QString Representable(QStringView text)
 {
     QString out;
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
-        if (IsBlockSeparator(c.unicode()) || c == u'\r' || HasByte(c)) {
+        if (c == QChar::ParagraphSeparator || HasByte(c)) {
             out += c;
             continue;
         }

@@ -8,21 +8,14 @@
 namespace codec {
 
 QChar ByteToChar(unsigned char byte);
-// '?' for characters that have no byte.
-char CharToByte(QChar ch);
 bool HasByte(QChar ch);
 
-// No line-break handling: one byte per character.
+// No line-break handling: one byte per character, '?' for a character that has no byte.
 QString ToText(std::string_view bytes);
 std::string ToBytes(QStringView text);
 
-// File contents to editor text: CR LF, lone CR and lone LF each become '\n'.
-QString FileToText(std::string_view bytes);
-// Editor text (block separators U+2029 or '\n') with CR LF line breaks: the file contents,
-// and the text as the program counts positions.
-std::string TextToCrLf(QStringView text);
-// The same text without unrepresentable characters: each becomes one '?', also one beyond
-// 16 bits.
+// Typed or pasted text without unrepresentable characters: each becomes one '?', also one
+// beyond 16 bits. A paragraph separator (U+2029) is kept, for the caller to make a line break.
 QString Representable(QStringView text);
 
 } // namespace codec
