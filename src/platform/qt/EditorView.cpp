@@ -426,7 +426,8 @@ void EditorView::UpdateScrollBars()
         return;
     }
     const qreal width = qreal(widestColumns_ + 1) * charWidth_ + 2 * indent_;
-    horizontal->setRange(0, std::max(0, int(std::ceil(width - viewport()->width()))));
+    const qreal range = std::clamp<qreal>(std::ceil(width - viewport()->width()), 0, INT_MAX);
+    horizontal->setRange(0, int(range));
     horizontal->setPageStep(viewport()->width());
     horizontal->setSingleStep(std::max(1, int(charWidth_)));
 }
@@ -562,8 +563,15 @@ void EditorView::PaintLine(QPainter& painter, Position screenLine, qreal y)
             selLeft = origin + qreal(column) * charWidth_;
         selRight = origin + qreal(column + 1) * charWidth_;
     }
-    if (!wrap_ && pos == end && lineEnds && column > widestColumns_) {
-        widestColumns_ = column;
+    // The horizontal range covers the line as shown, tabs expanded, once it is in view; a short
+    // line is measured to its end even where it runs out of sight.
+    constexpr Position kMeasuredBytes = 4096;
+    const Position shownColumns = wrap_ || !lineEnds              ? 0
+                                  : pos == end                    ? column
+                                  : end - start <= kMeasuredBytes ? columns_.ColumnOf(end)
+                                                                  : 0;
+    if (shownColumns > widestColumns_) {
+        widestColumns_ = shownColumns;
         QMetaObject::invokeMethod(
             this, [this] { UpdateScrollBars(); }, Qt::QueuedConnection);
     }
