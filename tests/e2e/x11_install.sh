@@ -10,10 +10,10 @@ set -u
 
 tarvik=${1:?usage: $0 /path/to/build/tarvik}
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=tests/e2e/x11_lib.sh
-. "$here/e2e/x11_lib.sh" || exit 1
+# shellcheck source=tests/e2e/lib.sh
+. "$here/lib.sh" || exit 1
 # shellcheck source=tests/e2e/build_folder.sh
-. "$here/e2e/build_folder.sh" || exit 1
+. "$here/build_folder.sh" || exit 1
 e2e_need desktop-file-validate Xvfb xdotool
 find_build_folder "$tarvik"
 

@@ -9,8 +9,8 @@ set -u
 
 tarvik=${1:?usage: $0 /path/to/tarvik}
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=tests/e2e/x11_lib.sh
-. "$here/e2e/x11_lib.sh" || exit 1
+# shellcheck source=tests/e2e/lib.sh
+. "$here/lib.sh" || exit 1
 e2e_need Xvfb xdotool
 e2e_program
 

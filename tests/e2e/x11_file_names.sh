@@ -7,12 +7,12 @@
 # Usage: x11_file_names.sh /path/to/tarvik    (TARVIK_DRAG_SOURCE: the drag source program;
 # exit 77: skipped)
 set -u
-# shellcheck disable=SC2154  # frame and log are set by x11_lib.sh
+# shellcheck disable=SC2154  # frame and log are set by lib.sh
 
 tarvik=${1:?usage: $0 /path/to/tarvik}
 here=$(cd "$(dirname "$0")" && pwd)
-# shellcheck source=tests/e2e/x11_lib.sh
-. "$here/e2e/x11_lib.sh" || exit 1
+# shellcheck source=tests/e2e/lib.sh
+. "$here/lib.sh" || exit 1
 e2e_need Xvfb xdotool cmp od
 drag_source=${TARVIK_DRAG_SOURCE:-}
 if [ ! -x "$drag_source" ]; then
