@@ -180,6 +180,18 @@ private slots:
         QTest::newRow("an edit after an undo leaves nothing to redo") << "ab"
                                                                       << "click@1 'xy' Ctrl+Z 'z' Ctrl+Y"
                                                                       << "az|b";
+        QTest::newRow("Enter ends the typing run") << "ab"
+                                                   << "click@1 'x' Return Ctrl+Z"
+                                                   << "ax|b";
+        QTest::newRow("each Enter is a step") << "ab"
+                                              << "click@1 Return Return Ctrl+Z"
+                                              << "a\n|b";
+        QTest::newRow("a tab starts a typing run") << "ab"
+                                                   << "click@1 'x' Tab 'y' Ctrl+Z"
+                                                   << "ax|b";
+        QTest::newRow("overwriting is one undo step") << "abcdef"
+                                                      << "click@1 Insert 'XYZ' Ctrl+Z"
+                                                      << "a|bcdef";
         QTest::newRow("undo after Enter") << "ab"
                                           << "click@1 Return Ctrl+Z"
                                           << "a|b";
