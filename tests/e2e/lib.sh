@@ -132,6 +132,7 @@ e2e_start_x() {
     export DISPLAY
     # Settings, caches and the last folder of the file dialogs stay inside the temp folder.
     export HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_CACHE_HOME="$work/home/.cache"
+    export XDG_STATE_HOME="$work/home/.local/state"
     export XDG_RUNTIME_DIR="$work/runtime"
     mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
     chmod 700 "$XDG_RUNTIME_DIR"
