@@ -120,6 +120,12 @@ private slots:
         QTest::newRow("click on a tab's left half stands before it") << "a\tb"
                                                                      << "click@1:-0.1,0"
                                                                      << "a|\tb";
+        QTest::newRow("click on a tab's right half stands after it") << "a\tb"
+                                                                     << "click@1:0.5,0"
+                                                                     << "a\t|b";
+        QTest::newRow("a tab one column before its stop is one column wide") << "abcdefg\tb"
+                                                                             << "click@7:0.5,0"
+                                                                             << "abcdefg\t|b";
         QTest::newRow("drag selects") << "alpha beta gamma"
                                       << "drag@1-8"
                                       << "a[lpha be]ta gamma";
