@@ -120,6 +120,12 @@ private slots:
         QTest::newRow("click on a tab's left half stands before it") << "a\tb"
                                                                      << "click@1:-0.1,0"
                                                                      << "a|\tb";
+        QTest::newRow("click on a tab's right half stands after it") << "a\tb"
+                                                                     << "click@1:0.5,0"
+                                                                     << "a\t|b";
+        QTest::newRow("a tab one column before its stop is one column wide") << "abcdefg\tb"
+                                                                             << "click@7:0.5,0"
+                                                                             << "abcdefg\t|b";
         QTest::newRow("drag selects") << "alpha beta gamma"
                                       << "drag@1-8"
                                       << "a[lpha be]ta gamma";
@@ -180,6 +186,18 @@ private slots:
         QTest::newRow("an edit after an undo leaves nothing to redo") << "ab"
                                                                       << "click@1 'xy' Ctrl+Z 'z' Ctrl+Y"
                                                                       << "az|b";
+        QTest::newRow("Enter ends the typing run") << "ab"
+                                                   << "click@1 'x' Return Ctrl+Z"
+                                                   << "ax|b";
+        QTest::newRow("each Enter is a step") << "ab"
+                                              << "click@1 Return Return Ctrl+Z"
+                                              << "a\n|b";
+        QTest::newRow("a tab starts a typing run") << "ab"
+                                                   << "click@1 'x' Tab 'y' Ctrl+Z"
+                                                   << "ax|b";
+        QTest::newRow("overwriting is one undo step") << "abcdef"
+                                                      << "click@1 Insert 'XYZ' Ctrl+Z"
+                                                      << "a|bcdef";
         QTest::newRow("undo after Enter") << "ab"
                                           << "click@1 Return Ctrl+Z"
                                           << "a|b";
@@ -356,6 +374,16 @@ private slots:
             for (int x = area.left(); x <= area.right(); ++x)
                 inked += image.pixel(x, y) != base;
         QCOMPARE(inked > 0, marked);
+    }
+
+    // End on a screen line broken inside a word goes to the break.
+    void endOfAWordBrokenAnywhere()
+    {
+        TfrmEdit* w = Document(QString(300, 'b'));
+        Run(w, "wrap click@3 End");
+        const widgets::LineInParagraph at = widgets::ScreenLineAt(*w->Editor, w->Editor->SelStart());
+        QCOMPARE(at.line, 1);
+        QCOMPARE(at.start, w->Editor->SelStart());
     }
 
 private:

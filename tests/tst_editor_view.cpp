@@ -397,6 +397,37 @@ private slots:
         QCOMPARE(composed.copy(rest), typed.copy(rest));
     }
 
+    // Expected: with the horizontal scroll bar at its end, the end of a line in view is in sight.
+    void scrollReachesTheLineEnd_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+
+        QTest::newRow("letters") << QByteArray(300, 'x') + "END";
+        QTest::newRow("tabs") << QByteArray(100, '\t') + "END";
+        QTest::newRow("tabs among letters") << QByteArray("ab\t").repeated(80) + "END";
+    }
+
+    void scrollReachesTheLineEnd()
+    {
+        QFETCH(QByteArray, line);
+        frmMain->MenuNewClick(nullptr);
+        auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+        widgets::WindowOf(*w)->resize(500, 400);
+        widgets::SetText(*w->Editor, line.toStdString() + "\r\nshort\r\n");
+        QWidget* editor = widgets::EditorOf(*w->Editor);
+        QWidget* surface = widgets::EditorSurfaceOf(*w->Editor);
+        // Painted, as a person sees it first.
+        surface->grab();
+        QCoreApplication::processEvents();
+        QScrollBar* bar = qobject_cast<QAbstractScrollArea*>(editor)->horizontalScrollBar();
+        bar->setValue(bar->maximum());
+        const QRect last =
+            QAccessible::queryAccessibleInterface(editor)->textInterface()->characterRect(int(line.size()) - 1);
+        const QRect shown(surface->mapToGlobal(QPoint(0, 0)), surface->size());
+        QVERIFY2(shown.contains(last),
+                 qPrintable(QString("last character at x %1, view up to %2").arg(last.right()).arg(shown.right())));
+    }
+
     void scrollBarsOnlyWhileNeeded_data()
     {
         QTest::addColumn<int>("lineLength");

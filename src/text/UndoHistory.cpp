@@ -6,6 +6,9 @@ namespace {
 // One character as typing or a backspace makes it: a byte, or a line break.
 bool IsOneCharacter(std::string_view bytes) { return bytes.size() == 1 || bytes == "\r\n"; }
 
+// A typed character that goes on a typing run; a tab starts one, a line break is a step alone.
+bool GoesOnTyping(std::string_view bytes) { return bytes.size() == 1 && bytes != "\t"; }
+
 } // namespace
 
 UndoHistory::UndoHistory(TextDocument& document) : document_(document) { document_.AddObserver(this); }
@@ -45,9 +48,14 @@ bool UndoHistory::JoinRun(const TextChange& change)
     Step& step = steps_.back();
     Edit& last = step.edits.back();
     const Position lastEnd = last.position + last.insertedLength;
-    const bool typed = change.removedLength == 0 && IsOneCharacter(change.inserted);
+    const bool typed = change.removedLength == 0 && GoesOnTyping(change.inserted);
+    // In overwrite mode a typed character replaces one.
+    const bool overtyped = change.removedLength == 1 && GoesOnTyping(change.inserted);
     const bool deleted = change.insertedLength == 0 && IsOneCharacter(change.removed);
-    if (step.run == Run::Typing && typed && change.position == lastEnd) {
+    if (step.run == Run::Typing && (typed || overtyped) && change.position == lastEnd) {
+        // The last edit's inserted bytes end the step's: what is overwritten goes before them.
+        step.bytes.insert(step.bytes.size() - last.insertedLength, change.removed);
+        last.removedLength += std::uint32_t(change.removedLength);
         step.bytes.append(change.inserted);
         last.insertedLength += std::uint32_t(change.insertedLength);
     } else if (step.run == Run::Backspace && deleted && last.insertedLength == 0 &&
@@ -86,7 +94,7 @@ void UndoHistory::TextChanged(const TextChange& change)
     // caret stood: before the removed character for a delete, after it for a backspace.
     const bool collapsed = selection_.anchor == selection_.caret;
     Run run = Run::None;
-    if (IsOneCharacter(change.inserted))
+    if (change.insertedLength == 1)
         run = Run::Typing;
     else if (change.insertedLength == 0 && IsOneCharacter(change.removed) && collapsed)
         run = selection_.caret == change.position                          ? Run::Delete

@@ -156,6 +156,8 @@ private:
     };
 
     static bool OneCharacter(const std::string& s) { return s.size() == 1 || s == "\r\n"; }
+    // A tab starts a typing run and a line break is a step alone.
+    static bool GoesOnTyping(const std::string& s) { return s.size() == 1 && s != "\t"; }
 
     void Record(Position at, const std::string& removed, const std::string& inserted)
     {
@@ -167,7 +169,7 @@ private:
             run_ = Run::None;
             return;
         }
-        const bool typed = removed.empty() && OneCharacter(inserted);
+        const bool typed = removed.size() <= 1 && GoesOnTyping(inserted);
         const bool deleted = inserted.empty() && OneCharacter(removed);
         const bool joins = (run_ == Run::Typing && typed && at == runAt_) ||
                            (run_ == Run::Backspace && deleted && at + Position(removed.size()) == runAt_) ||
@@ -175,7 +177,7 @@ private:
         if (!joins) {
             steps_.push_back({nextId_++, text_, selection_});
             const bool collapsed = selection_.anchor == selection_.caret;
-            if (OneCharacter(inserted))
+            if (inserted.size() == 1)
                 run_ = Run::Typing;
             else if (deleted && collapsed && selection_.caret == at)
                 run_ = Run::Delete;

@@ -252,6 +252,11 @@ void TextDocumentTest::typingIsOneStep()
         history.SetSelection({end, end});
     }
     QCOMPARE(Bytes(doc.Text()), QByteArray("axy\r\nzb"));
+    // A line break is a step of its own between two runs.
+    QCOMPARE(history.Undo(), (text::Selection{5, 5}));
+    QCOMPARE(Bytes(doc.Text()), QByteArray("axy\r\nb"));
+    QCOMPARE(history.Undo(), (text::Selection{3, 3}));
+    QCOMPARE(Bytes(doc.Text()), QByteArray("axyb"));
     QCOMPARE(history.Undo(), (text::Selection{1, 1}));
     QCOMPARE(Bytes(doc.Text()), QByteArray("ab"));
     QVERIFY(!history.CanUndo());

@@ -220,9 +220,10 @@ EditorView::Position EditorView::LineEndOf(Position pos) const
     const Position screenLine = ScreenLineOf(pos);
     const Position start = ScreenLineStart(screenLine);
     const Position end = ScreenLineEnd(screenLine);
-    // A wrapped line's end is the next one's start: End stops before its last byte.
-    if (end < document_.LineEnd(document_.LineOf(start)))
-        return std::max(start, end - 1);
+    // A wrapped line that ends in a blank ends before it: after it is the next line's start.
+    if (end > start && end < document_.LineEnd(document_.LineOf(start)) &&
+        ClassOf(static_cast<unsigned char>(document_.At(end - 1))) == ByteClass::Blank)
+        return end - 1;
     return end;
 }
 

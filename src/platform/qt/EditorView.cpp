@@ -386,9 +386,12 @@ QRectF EditorView::CharacterRect(Position pos) const
     const Position screenLine = ScreenLineOf(pos);
     const qreal x = XOf(pos, screenLine);
     const bool atEnd = pos >= ScreenLineEnd(screenLine);
+    // A tab's cell reaches to the next tab stop from where it stands.
+    const Position column = atEnd ? 0 : ColumnIn(screenLine, pos);
     const qreal width =
         atEnd ? charWidth_
-              : qreal(columns_.Metrics().Advance(static_cast<unsigned char>(document_.At(pos)), 0)) * charWidth_;
+              : qreal(columns_.Metrics().Advance(static_cast<unsigned char>(document_.At(pos)), column) - column) *
+                    charWidth_;
     return {x, LineY(screenLine), width, lineHeight_};
 }
 
@@ -399,7 +402,17 @@ EditorView::Position EditorView::PositionAt(QPointF point) const
     if (point.y() < 0 && FirstVisibleLine() == 0)
         return 0;
     const qreal x = point.x() - indent_ + horizontalScrollBar()->value() - AlignmentOffset(screenLine);
-    return PositionAtColumn(screenLine, std::max<Position>(0, Position(std::floor(x / charWidth_ + 0.5))));
+    const Position pos =
+        PositionAtColumn(screenLine, std::max<Position>(0, Position(std::floor(x / charWidth_ + 0.5))));
+    // Inside a tab, the nearer of its two edges; but not past the end of a screen line that wraps.
+    const Position end = ScreenLineEnd(screenLine);
+    if (pos < end && document_.At(pos) == '\t' && (pos + 1 < end || end == document_.LineEnd(document_.LineOf(pos)))) {
+        const Position column = ColumnIn(screenLine, pos);
+        const Position next = columns_.Metrics().Advance('\t', column);
+        if (x / charWidth_ > qreal(column + next) / 2)
+            return pos + 1;
+    }
+    return pos;
 }
 
 QRectF EditorView::CaretRect() const
@@ -426,7 +439,8 @@ void EditorView::UpdateScrollBars()
         return;
     }
     const qreal width = qreal(widestColumns_ + 1) * charWidth_ + 2 * indent_;
-    horizontal->setRange(0, std::max(0, int(std::ceil(width - viewport()->width()))));
+    const qreal range = std::clamp<qreal>(std::ceil(width - viewport()->width()), 0, INT_MAX);
+    horizontal->setRange(0, int(range));
     horizontal->setPageStep(viewport()->width());
     horizontal->setSingleStep(std::max(1, int(charWidth_)));
 }
@@ -562,8 +576,15 @@ void EditorView::PaintLine(QPainter& painter, Position screenLine, qreal y)
             selLeft = origin + qreal(column) * charWidth_;
         selRight = origin + qreal(column + 1) * charWidth_;
     }
-    if (!wrap_ && pos == end && lineEnds && column > widestColumns_) {
-        widestColumns_ = column;
+    // The horizontal range covers the line as shown, tabs expanded, once it is in view; a short
+    // line is measured to its end even where it runs out of sight.
+    constexpr Position kMeasuredBytes = 4096;
+    const Position shownColumns = wrap_ || !lineEnds              ? 0
+                                  : pos == end                    ? column
+                                  : end - start <= kMeasuredBytes ? columns_.ColumnOf(end)
+                                                                  : 0;
+    if (shownColumns > widestColumns_) {
+        widestColumns_ = shownColumns;
         QMetaObject::invokeMethod(
             this, [this] { UpdateScrollBars(); }, Qt::QueuedConnection);
     }
