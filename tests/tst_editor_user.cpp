@@ -225,6 +225,39 @@ private slots:
             << wrapped << "wrap click@0 Shift+Down" << '[' + a30 + " ]" + b200;
         QTest::newRow("wrapped: typing at the second screen line's start")
             << wrapped << "wrap click@3 Down Home 'X'" << a30 + " X|" + b200;
+        QTest::newRow("Shift+Right extends a drag from its end") << "alpha beta gamma"
+                                                                 << "drag@1-8 Shift+Right"
+                                                                 << "a[lpha bet]a gamma";
+        QTest::newRow("Shift+Left extends a backward drag from its start") << "alpha beta gamma"
+                                                                           << "drag@8-1 Shift+Left"
+                                                                           << "[alpha be]ta gamma";
+        QTest::newRow("Shift+Right shrinks a backward drag") << "alpha beta gamma"
+                                                             << "drag@8-1 Shift+Right"
+                                                             << "al[pha be]ta gamma";
+        QTest::newRow("Shift+click after a backward drag keeps the drag's anchor") << "alpha beta gamma"
+                                                                                   << "drag@8-1 sclick@12"
+                                                                                   << "alpha be[ta g]amma";
+        QTest::newRow("Shift+Right after a double-click") << "alpha beta gamma"
+                                                          << "dclick@7 Shift+Right"
+                                                          << "alpha [beta ]gamma";
+        QTest::newRow("Shift+Left after a double-click") << "alpha beta gamma"
+                                                         << "dclick@7 Shift+Left"
+                                                         << "alpha [bet]a gamma";
+        QTest::newRow("Left after a double-click goes to the word's start") << "alpha beta gamma"
+                                                                            << "dclick@7 Left"
+                                                                            << "alpha |beta gamma";
+        QTest::newRow("Right after a double-click goes to the word's end") << "alpha beta gamma"
+                                                                           << "dclick@7 Right"
+                                                                           << "alpha beta| gamma";
+        QTest::newRow("Ctrl+Right after a double-click") << "alpha beta gamma"
+                                                         << "dclick@7 Ctrl+Right"
+                                                         << "alpha beta |gamma";
+        QTest::newRow("a second Shift+click moves the same end") << "alpha beta gamma"
+                                                                 << "click@3 sclick@8 sclick@1"
+                                                                 << "a[lp]ha beta gamma";
+        QTest::newRow("Delete takes a double-clicked word") << "alpha beta gamma"
+                                                            << "dclick@7 Delete"
+                                                            << "alpha | gamma";
         QTest::newRow("Ctrl+Right over signs") << "a.b"
                                                << "click@0 Ctrl+Right Ctrl+Right"
                                                << "a.|b";

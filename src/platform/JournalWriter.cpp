@@ -1,5 +1,6 @@
 #include "platform/JournalWriter.h"
 
+#include "platform/FileWrite.h"
 #include "platform/JournalFormat.h"
 
 #include <algorithm>
@@ -33,19 +34,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::seconds kSyncDelay{1};
-
-bool WriteAll(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        bytes.remove_prefix(size_t(n));
-    }
-    return true;
-}
 
 // mkdir -p, the folders made private.
 bool MakeFolder(const std::string& folder)

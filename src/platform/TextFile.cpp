@@ -1,5 +1,6 @@
 #include "platform/TextFile.h"
 
+#include "platform/FileWrite.h"
 #include "text/TextDocument.h"
 
 #include <cerrno>
@@ -65,23 +66,7 @@ AnsiString BaseNameOf(const AnsiString& path)
 }
 
 // Writes from the start of the file; by write rather than pwrite, which special files refuse.
-bool WriteFromStart(int fd, std::string_view bytes)
-{
-    if (::lseek(fd, 0, SEEK_SET) != 0)
-        return false;
-    const char* at = bytes.data();
-    size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, at, std::min<size_t>(left, 1u << 30));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        at += n;
-        left -= size_t(n);
-    }
-    return true;
-}
+bool WriteFromStart(int fd, std::string_view bytes) { return ::lseek(fd, 0, SEEK_SET) == 0 && WriteAll(fd, bytes); }
 
 // Everything from the start of the file up to its end, whatever size the file claims, but no
 // more than most bytes.

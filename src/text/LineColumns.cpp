@@ -58,6 +58,14 @@ std::vector<Position>* LineColumns::Checkpoints(Position line) const
     return &at->columns;
 }
 
+void LineColumns::AddCheckpoint(Position line, std::vector<Position>& columns) const
+{
+    const Position last = Position(columns.size()) - 1;
+    Position reached = 0;
+    Walk(line, last * kCheckpointEvery, columns.back(), (last + 1) * kCheckpointEvery, INT64_MAX, &reached);
+    columns.push_back(reached);
+}
+
 Position LineColumns::ColumnOf(Position pos) const
 {
     pos = std::clamp<Position>(pos, 0, document_.Length());
@@ -67,12 +75,8 @@ Position LineColumns::ColumnOf(Position pos) const
     Position column = 0;
     if (std::vector<Position>* columns = Checkpoints(line)) {
         // Counted on to the checkpoint at or before offset.
-        while (Position(columns->size()) * kCheckpointEvery <= offset) {
-            const Position last = Position(columns->size()) - 1;
-            Position reached = 0;
-            Walk(line, last * kCheckpointEvery, columns->back(), (last + 1) * kCheckpointEvery, INT64_MAX, &reached);
-            columns->push_back(reached);
-        }
+        while (Position(columns->size()) * kCheckpointEvery <= offset)
+            AddCheckpoint(line, *columns);
         from = offset / kCheckpointEvery * kCheckpointEvery;
         column = (*columns)[size_t(offset / kCheckpointEvery)];
     }
@@ -89,12 +93,8 @@ Position LineColumns::PositionAtColumn(Position line, Position column) const
     Position fromColumn = 0;
     if (std::vector<Position>* columns = Checkpoints(line)) {
         // Counted on until a checkpoint lies beyond column, or the line ends.
-        while (columns->back() <= column && Position(columns->size()) * kCheckpointEvery <= length) {
-            const Position last = Position(columns->size()) - 1;
-            Position reached = 0;
-            Walk(line, last * kCheckpointEvery, columns->back(), (last + 1) * kCheckpointEvery, INT64_MAX, &reached);
-            columns->push_back(reached);
-        }
+        while (columns->back() <= column && Position(columns->size()) * kCheckpointEvery <= length)
+            AddCheckpoint(line, *columns);
         const auto after = std::upper_bound(columns->begin(), columns->end(), column);
         const Position index = Position(after - columns->begin()) - 1;
         from = index * kCheckpointEvery;

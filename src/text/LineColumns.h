@@ -36,6 +36,8 @@ private:
     };
 
     std::vector<Position>* Checkpoints(Position line) const;
+    // The column at the next 4 KiB after the last checkpoint of the line.
+    void AddCheckpoint(Position line, std::vector<Position>& columns) const;
     Position Walk(Position line, Position from, Position column, Position to, Position stopColumn,
                   Position* reached) const;
 

@@ -329,33 +329,31 @@ Position WrapIndex::LineOfScreenLine(Position screenLine) const
     return std::min(line, n - 1);
 }
 
+WrapIndex::Checkpoint WrapIndex::PointAtOrBefore(Position line, std::uint32_t Checkpoint::*field, Position value) const
+{
+    const auto* points = PointsOf(line);
+    if (!points)
+        return {};
+    return *std::prev(std::upper_bound(points->begin(), points->end(), value,
+                                       [field](Position v, const Checkpoint& c) { return v < c.*field; }));
+}
+
 Position WrapIndex::SublineStart(Position line, Position subline) const
 {
-    Position at = 0;
-    Position count = 0;
-    if (const auto* points = PointsOf(line)) {
-        const auto point = std::upper_bound(points->begin(), points->end(), subline,
-                                            [](Position value, const Checkpoint& c) { return value < c.subline; });
-        at = std::prev(point)->offset;
-        count = std::prev(point)->subline;
-    }
+    const Checkpoint point = PointAtOrBefore(line, &Checkpoint::subline, subline);
+    Position at = point.offset;
     LineWalker walker(document_, line, width_, metrics_);
     Position readTo = 0;
-    for (; count < subline; ++count)
+    for (Position count = point.subline; count < subline; ++count)
         at = walker.Next(at, &readTo);
     return at;
 }
 
 Position WrapIndex::SublineOf(Position line, Position offset) const
 {
-    Position at = 0;
-    Position subline = 0;
-    if (const auto* points = PointsOf(line)) {
-        const auto point = std::upper_bound(points->begin(), points->end(), offset,
-                                            [](Position value, const Checkpoint& c) { return value < c.offset; });
-        at = std::prev(point)->offset;
-        subline = std::prev(point)->subline;
-    }
+    const Checkpoint point = PointAtOrBefore(line, &Checkpoint::offset, offset);
+    Position at = point.offset;
+    Position subline = point.subline;
     LineWalker walker(document_, line, width_, metrics_);
     for (;;) {
         Position readTo = 0;

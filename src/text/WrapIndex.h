@@ -65,6 +65,8 @@ private:
     const std::vector<Checkpoint>* PointsOf(Position line) const;
     Position Prefix(Position line) const;
     Position LineOfScreenLine(Position screenLine) const;
+    // The last checkpoint of the line whose field is at most value; for a short line, its start.
+    Checkpoint PointAtOrBefore(Position line, std::uint32_t Checkpoint::*field, Position value) const;
     Position SublineStart(Position line, Position subline) const;
     Position SublineOf(Position line, Position offset) const;
 
