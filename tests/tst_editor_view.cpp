@@ -397,6 +397,24 @@ private slots:
         QCOMPARE(composed.copy(rest), typed.copy(rest));
     }
 
+    // Expected: tab stops every 80 pixels from the text's start, as the edit control before had
+    // them, whatever the font's advance.
+    void tabStopsEvery80Pixels()
+    {
+        frmMain->MenuNewClick(nullptr);
+        auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+        widgets::SetText(*w->Editor, "a\tb\tc\r\nabcdefghijk\tl");
+        QAccessibleTextInterface* text =
+            QAccessible::queryAccessibleInterface(widgets::EditorOf(*w->Editor))->textInterface();
+        const int origin = text->characterRect(0).left();
+        for (const auto& [offset, stop] : {std::pair{2, 80}, {4, 160}, {18, 160}})
+            QVERIFY2(std::abs(text->characterRect(offset).left() - origin - stop) <= 1,
+                     qPrintable(QString("offset %1 at %2 px, the stop at %3")
+                                    .arg(offset)
+                                    .arg(text->characterRect(offset).left() - origin)
+                                    .arg(stop)));
+    }
+
     // Expected: with the horizontal scroll bar at its end, the end of a line in view is in sight.
     void scrollReachesTheLineEnd_data()
     {

@@ -9,18 +9,19 @@ constexpr std::size_t kNoAnswer = std::size_t(-1);
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
-// Where every byte up to and with the first that no longer fits takes one column and none is a
-// tab, as in most text, the break follows from that byte alone: no word need be followed, and
+// Where every byte up to and with the first that no longer fits takes as many columns as a blank
+// and none is a tab, as in most text, the break follows from that byte alone: no word need be followed, and
 // the scan that proves it has no branch to mispredict. kNoAnswer where that does not hold.
 std::size_t NextOfOneColumnBytes(const char* bytes, std::size_t end, std::size_t start, int width,
                                  const ColumnMetrics& metrics, std::size_t* readTo)
 {
-    const std::size_t over = start + std::size_t(width); // the first byte past the width
+    const unsigned cell = std::max<unsigned>(1, metrics.widths[' ']);
+    const std::size_t over = start + std::size_t(width) / cell; // the first byte past the width
     const std::size_t scanned = std::min(end, over + 1);
     unsigned other = 0;
     for (std::size_t i = start; i < scanned; ++i) {
         const unsigned char c = (unsigned char)bytes[i];
-        other |= (metrics.widths[c] ^ 1u) | unsigned(c == '\t');
+        other |= (metrics.widths[c] ^ cell) | unsigned(c == '\t');
     }
     if (other != 0)
         return kNoAnswer;

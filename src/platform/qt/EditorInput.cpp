@@ -237,7 +237,7 @@ EditorView::Position EditorView::VerticalMove(Position pos, Position screenLines
     if (to == from)
         return screenLines < 0 ? 0 : document_.Length();
     const qreal x = goalX_ - indent_ - AlignmentOffset(to);
-    return PositionAtColumn(to, std::max<Position>(0, Position(std::floor(x / charWidth_ + 0.5))));
+    return PositionNearest(to, x);
 }
 
 bool EditorView::MoveByKey(QKeyEvent* event)

@@ -5,6 +5,7 @@
 #include "platform/qt/Codec.h"
 #include "platform/qt/EditorAccessible.h"
 #include "platform/qt/FormHost.h"
+#include "platform/qt/TabStops.h"
 #include "text/Words.h"
 
 #include <QAccessible>
@@ -132,7 +133,8 @@ void EditorView::TextChanged(const text::TextChange& change)
     const Position first = document_.LineOf(change.position);
     const Position last = document_.LineOf(change.position + change.insertedLength);
     for (Position line = first; line <= last; ++line)
-        widestColumns_ = std::max(widestColumns_, document_.LineEnd(line) - document_.LineStart(line));
+        widestColumns_ =
+            std::max(widestColumns_, (document_.LineEnd(line) - document_.LineStart(line)) * kUnitsPerCell);
     UpdateScrollBars();
     viewport()->update();
     updateMicroFocus();
@@ -146,7 +148,8 @@ void EditorView::TextLoaded()
     if (const auto primary = primary_.lock())
         primary->Lose();
     for (Position line = 0, count = document_.LineCount(); line < count; ++line)
-        widestColumns_ = std::max(widestColumns_, document_.LineEnd(line) - document_.LineStart(line));
+        widestColumns_ =
+            std::max(widestColumns_, (document_.LineEnd(line) - document_.LineStart(line)) * kUnitsPerCell);
     UpdateScrollBars();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
@@ -215,6 +218,13 @@ void EditorView::SetupFont()
 {
     const QFontMetricsF metrics(font());
     charWidth_ = metrics.horizontalAdvance(QLatin1Char('x'));
+    unitWidth_ = charWidth_ / kUnitsPerCell;
+    const text::ColumnMetrics columns = EditorColumnMetrics(charWidth_);
+    if (!(columns == columns_.Metrics())) {
+        columns_.SetMetrics(columns);
+        if (wrap_)
+            wrap_->SetMetrics(columns);
+    }
     lineHeight_ = std::ceil(metrics.height());
     ascent_ = metrics.ascent();
     rawFont_ = QRawFont::fromFont(font());
@@ -271,7 +281,7 @@ TAlignment EditorView::AlignmentAt(Position pos) const
 
 int EditorView::TextColumns(int viewportWidth) const
 {
-    return std::max(1, int(std::floor((viewportWidth - 2 * indent_) / charWidth_)));
+    return std::max(1, int(std::floor((viewportWidth - 2 * indent_) / charWidth_))) * kUnitsPerCell;
 }
 
 void EditorView::Rewrap()
@@ -371,14 +381,14 @@ qreal EditorView::AlignmentOffset(Position screenLine) const
     Position end = ScreenLineEnd(screenLine);
     while (end > start && ClassOf(static_cast<unsigned char>(document_.At(end - 1))) == ByteClass::Blank)
         --end;
-    const qreal room = viewport()->width() - 2 * indent_ - qreal(ColumnIn(screenLine, end)) * charWidth_;
+    const qreal room = viewport()->width() - 2 * indent_ - qreal(ColumnIn(screenLine, end)) * unitWidth_;
     return std::max<qreal>(0, alignment == taCenter ? room / 2 : room);
 }
 
 qreal EditorView::XOf(Position pos, Position screenLine) const
 {
     return indent_ - horizontalScrollBar()->value() + AlignmentOffset(screenLine) +
-           qreal(ColumnIn(screenLine, pos)) * charWidth_;
+           qreal(ColumnIn(screenLine, pos)) * unitWidth_;
 }
 
 QRectF EditorView::CharacterRect(Position pos) const
@@ -391,7 +401,7 @@ QRectF EditorView::CharacterRect(Position pos) const
     const qreal width =
         atEnd ? charWidth_
               : qreal(columns_.Metrics().Advance(static_cast<unsigned char>(document_.At(pos)), column) - column) *
-                    charWidth_;
+                    unitWidth_;
     return {x, LineY(screenLine), width, lineHeight_};
 }
 
@@ -402,14 +412,18 @@ EditorView::Position EditorView::PositionAt(QPointF point) const
     if (point.y() < 0 && FirstVisibleLine() == 0)
         return 0;
     const qreal x = point.x() - indent_ + horizontalScrollBar()->value() - AlignmentOffset(screenLine);
-    const Position pos =
-        PositionAtColumn(screenLine, std::max<Position>(0, Position(std::floor(x / charWidth_ + 0.5))));
-    // Inside a tab, the nearer of its two edges; but not past the end of a screen line that wraps.
+    return PositionNearest(screenLine, x);
+}
+
+EditorView::Position EditorView::PositionNearest(Position screenLine, qreal x) const
+{
+    const Position pos = PositionAtColumn(screenLine, std::max<Position>(0, Position(std::floor(x / unitWidth_))));
+    // The nearer of the character's two edges; but not past the end of a screen line that wraps.
     const Position end = ScreenLineEnd(screenLine);
-    if (pos < end && document_.At(pos) == '\t' && (pos + 1 < end || end == document_.LineEnd(document_.LineOf(pos)))) {
+    if (pos < end && (pos + 1 < end || end == document_.LineEnd(document_.LineOf(pos)))) {
         const Position column = ColumnIn(screenLine, pos);
-        const Position next = columns_.Metrics().Advance('\t', column);
-        if (x / charWidth_ > qreal(column + next) / 2)
+        const Position next = columns_.Metrics().Advance(static_cast<unsigned char>(document_.At(pos)), column);
+        if (x / unitWidth_ > qreal(column + next) / 2)
             return pos + 1;
     }
     return pos;
@@ -438,7 +452,7 @@ void EditorView::UpdateScrollBars()
         horizontal->setRange(0, 0);
         return;
     }
-    const qreal width = qreal(widestColumns_ + 1) * charWidth_ + 2 * indent_;
+    const qreal width = qreal(widestColumns_ + kUnitsPerCell) * unitWidth_ + 2 * indent_;
     const qreal range = std::clamp<qreal>(std::ceil(width - viewport()->width()), 0, INT_MAX);
     horizontal->setRange(0, int(range));
     horizontal->setPageStep(viewport()->width());
@@ -462,7 +476,7 @@ void EditorView::EnsureCaretVisible()
         UpdateScrollBars();
     }
     QScrollBar* horizontal = horizontalScrollBar();
-    const qreal x = indent_ + qreal(column) * charWidth_;
+    const qreal x = indent_ + qreal(column) * unitWidth_;
     const qreal width = viewport()->width();
     if (x - horizontal->value() < indent_)
         horizontal->setValue(int(std::floor(x - indent_)));
@@ -532,7 +546,7 @@ void EditorView::PaintLine(QPainter& painter, Position screenLine, qreal y)
     Position from = start;
     Position column = 0;
     if (!wrap_ && origin < 0) {
-        from = columns_.PositionAtColumn(line, std::max<Position>(0, Position(-origin / charWidth_) - 1));
+        from = columns_.PositionAtColumn(line, std::max<Position>(0, Position(-origin / unitWidth_) - kUnitsPerCell));
         column = columns_.ColumnOf(from);
     }
     const Position inSight = Position(width / charWidth_) + 2;
@@ -551,14 +565,14 @@ void EditorView::PaintLine(QPainter& painter, Position screenLine, qreal y)
     for (unsigned char b : bytes) {
         const Position next = metrics.Advance(b, column);
         const qreal shift = pos >= caret_ ? composed : 0;
-        const qreal x = origin + shift + qreal(column) * charWidth_;
+        const qreal x = origin + shift + qreal(column) * unitWidth_;
         if (x > width)
             break;
         const int selected = showSelection && pos >= selFrom && pos < selTo ? 1 : 0;
         if (selected) {
             if (selLeft < 0)
                 selLeft = x;
-            selRight = origin + shift + qreal(next) * charWidth_;
+            selRight = origin + shift + qreal(next) * unitWidth_;
         }
         if (IsControl(b)) {
             marks[selected].append(QRectF(x + 1.5, y + 2.5, charWidth_ - 3, lineHeight_ - 5));
@@ -573,8 +587,8 @@ void EditorView::PaintLine(QPainter& painter, Position screenLine, qreal y)
     const bool lineEnds = end == document_.LineEnd(line);
     if (showSelection && pos == end && lineEnds && selFrom <= end && selTo > end) {
         if (selLeft < 0)
-            selLeft = origin + qreal(column) * charWidth_;
-        selRight = origin + qreal(column + 1) * charWidth_;
+            selLeft = origin + qreal(column) * unitWidth_;
+        selRight = origin + qreal(column + kUnitsPerCell) * unitWidth_;
     }
     // The horizontal range covers the line as shown, tabs expanded, once it is in view; a short
     // line is measured to its end even where it runs out of sight.

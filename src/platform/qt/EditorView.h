@@ -133,6 +133,8 @@ private:
     qreal XOf(Position pos, Position screenLine) const;
     Position ColumnIn(Position screenLine, Position pos) const;
     Position PositionAtColumn(Position screenLine, Position column) const;
+    // The position whose edge is nearest to x, in pixels from the screen line's text start.
+    Position PositionNearest(Position screenLine, qreal x) const;
     QRectF CaretRect() const;
     void UpdateScrollBars();
     void RestartBlink();
@@ -164,6 +166,8 @@ private:
 
     qreal indent_ = 0;
     qreal charWidth_ = 8;
+    // Columns count in units of a cell (see TabStops.h): the width of one.
+    qreal unitWidth_ = 8;
     qreal lineHeight_ = 16;
     qreal ascent_ = 12;
     QRawFont rawFont_;

@@ -2,6 +2,7 @@
 
 #include "platform/Types.h"
 #include "platform/qt/Codec.h"
+#include "platform/qt/TabStops.h"
 #include "text/WrapLayout.h"
 
 #include <QFontMetricsF>
@@ -16,20 +17,28 @@ QPrinter& ApplicationPrinter()
 
 namespace {
 
-// A screen line as printed: tabs as the blanks up to their stop.
-QString PrintedLine(std::string_view bytes, const text::ColumnMetrics& metrics)
+// A screen line as printed: the runs between tabs, each from the column where it begins.
+void PrintLine(QPainter& painter, QPointF at, std::string_view bytes, const text::ColumnMetrics& metrics,
+               qreal unitWidth)
 {
-    QString line;
+    QString run;
+    std::int64_t runColumn = 0;
     std::int64_t column = 0;
+    const auto flush = [&] {
+        if (!run.isEmpty())
+            painter.drawText(at + QPointF(qreal(runColumn) * unitWidth, 0), run);
+        run.clear();
+    };
     for (unsigned char b : bytes) {
-        const std::int64_t next = metrics.Advance(b, column);
-        if (b == '\t')
-            line += QString(qsizetype(next - column), u' ');
-        else
-            line += codec::ByteToChar(b);
-        column = next;
+        column = metrics.Advance(b, column);
+        if (b == '\t') {
+            flush();
+            runColumn = column;
+        } else {
+            run += codec::ByteToChar(b);
+        }
     }
-    return line;
+    flush();
 }
 
 } // namespace
@@ -52,8 +61,11 @@ void PrintText(const text::TextDocument& text, const QFont& font, const QString&
     const QFontMetricsF metrics(printFont, &printer);
     const QRectF area = printer.pageRect(QPrinter::DevicePixel);
     const qreal lineHeight = metrics.height();
-    const int columns = std::max(1, int(std::floor(area.width() / metrics.horizontalAdvance(QLatin1Char('x')))));
-    const text::ColumnMetrics columnMetrics;
+    // Tab stops as on screen, in cells of the screen font.
+    const qreal cellWidth = metrics.horizontalAdvance(QLatin1Char('x'));
+    const int columns = std::max(1, int(std::floor(area.width() / cellWidth))) * kUnitsPerCell;
+    const text::ColumnMetrics columnMetrics =
+        EditorColumnMetrics(QFontMetricsF(font).horizontalAdvance(QLatin1Char('x')));
 
     qreal y = 0;
     std::string scratch;
@@ -67,8 +79,8 @@ void PrintText(const text::TextDocument& text, const QFont& font, const QString&
                     throw EPrinterError("Printing failed");
                 y = 0;
             }
-            painter.drawText(QPointF(0, y + metrics.ascent()),
-                             PrintedLine(bytes.substr(from, to - from), columnMetrics));
+            PrintLine(painter, QPointF(0, y + metrics.ascent()), bytes.substr(from, to - from), columnMetrics,
+                      cellWidth / kUnitsPerCell);
             y += lineHeight;
             from = to;
         } while (from < bytes.size());
