@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 using text::Position;
@@ -167,6 +168,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     text::LineColumns columns(doc, Metrics(script));
     text::LineTags tags(doc);
     reference::LineTags tagsModel(doc);
+    // Taken now and then; in between it keeps the text it was taken of.
+    std::shared_ptr<const text::TextSnapshot> snapshot = doc.Snapshot();
+    std::string snapshotText = model.Text();
 
     for (int step = 0; step < 200 && !script.Done(); ++step) {
         const Position length = Position(model.Text().size());
@@ -225,6 +229,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
             const Position from = script.Place(length);
             const bool matchCase = script.Byte() % 2 == 0;
             CHECK(doc.Find(from, pattern, matchCase) == reference::Find(model.Text(), from, pattern, matchCase));
+            CHECK(snapshot->Length() == Position(snapshotText.size()));
+            CHECK(snapshot->Find(from, pattern, matchCase) == reference::Find(snapshotText, from, pattern, matchCase));
+            if (script.Byte() % 4 == 0) {
+                snapshot = doc.Snapshot();
+                snapshotText = model.Text();
+            }
             continue;
         } else if (op == 14) {
             // Some lines given a value, as alignment gives paragraphs theirs.

@@ -52,7 +52,7 @@ struct Case {
     DialogSettings replace;
     std::string replacement; // symbols
     // F Find Next (Find dialog), f Find Next (Replace dialog), R Replace, A Replace All,
-    // X the Replace dialog closed and shown again.
+    // X the Replace dialog closed and shown again, T "b" typed over the selection.
     std::string presses;
 };
 
@@ -103,6 +103,12 @@ public:
         case 'X':
             active = false;
             break;
+        case 'T':
+            // Not seen by the search: it goes on in its snapshot.
+            text.replace(size_t(selStart), size_t(selLength), "b");
+            selStart += 1;
+            selLength = 0;
+            break;
         case 'R':
         case 'A':
             PrepareSearch(replaceFindText, replaceCase);
@@ -135,6 +141,13 @@ private:
 
     std::string NotFound() const { return texts::NotFound(replaceFindText); }
 
+    // A position in the text as the editor takes it: within the text, never inside a CR LF.
+    size_t Snap(size_t pos) const
+    {
+        pos = std::min(pos, text.size());
+        return pos > 0 && pos < text.size() && text[pos] == '\n' ? pos - 1 : pos;
+    }
+
     std::string Fold(std::string s) const
     {
         if (!matchCase)
@@ -161,8 +174,9 @@ private:
         for (size_t m = *cursor; m + pattern.size() <= snapshot.size(); ++m) {
             if (snapshot.compare(m, pattern.size(), pattern) != 0)
                 continue;
-            selStart = int(m);
-            selLength = int(pattern.size());
+            // As the editor selects it: the text may have changed since the snapshot.
+            selStart = int(Snap(m));
+            selLength = int(Snap(size_t(selStart) + pattern.size())) - selStart;
             lastMatch = m;
             cursor = m + 1;
             active = true;
@@ -238,6 +252,8 @@ class TestSearchModel : public QObject {
                 w->ReplaceDialog->Press("Replace");
             else if (p == 'A')
                 w->ReplaceDialog->Press("ReplaceAll");
+            else if (p == 'T')
+                w->Editor->SetSelTextBuf("b");
             else {
                 w->ReplaceDialog->CloseDialog();
                 w->ReplaceDialog->Execute();
@@ -365,9 +381,9 @@ private slots:
             // Mostly one search in both dialogs, sometimes two that cross.
             c.replace = pick(0, 2) ? c.find : settings();
             c.replacement = symbols(0, 4);
-            const char presses[] = {'F', 'f', 'R', 'A', 'F', 'f', 'R', 'A', 'F', 'f', 'R', 'X'};
+            const char presses[] = {'F', 'f', 'R', 'A', 'F', 'f', 'R', 'A', 'F', 'f', 'R', 'X', 'T'};
             for (int i = pick(1, 8); i > 0; --i)
-                c.presses += presses[pick(0, 11)];
+                c.presses += presses[pick(0, int(std::size(presses)) - 1)];
             if (n % kCasesPerWindow == 0)
                 w = NewWindow();
             const std::optional<std::string> parted = Run(c, w);

@@ -53,8 +53,8 @@ public:
 
 private:
     // The search pass, shared by the two dialogs.
-    AnsiString SearchBuffer; // snapshot of the text, upper-cased unless Match case
-    size_t SearchCursor = 0; // where the next step begins, unless SearchCursorNone
+    TTextSnapshot SearchBuffer; // snapshot of the text
+    size_t SearchCursor = 0;    // where the next step begins, unless SearchCursorNone
     bool SearchCursorNone = true;
     AnsiString FindPattern;
     AnsiString ReplacePattern;

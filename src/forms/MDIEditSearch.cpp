@@ -68,9 +68,7 @@ void TfrmEdit::ReplaceDialogClose(TObject*) { SearchActive = false; }
 
 void TfrmEdit::TakeSnapshot()
 {
-    SearchBuffer = Editor->GetTextBuf();
-    if (!SearchMatchCase)
-        UpperCaseAZ(SearchBuffer);
+    SearchBuffer = Editor->Snapshot();
     SnapshotStale = false;
 }
 
@@ -78,8 +76,10 @@ void TfrmEdit::PrepareSearch(TFindDialog* Dialog)
 {
     ++SearchGeneration;
     SearchMatchCase = (Dialog->Options() & frMatchCase) != 0;
-    // Taken by the first step: nothing can change the text before it within a command.
+    // Taken by the first step: nothing can change the text before it within a command. The old
+    // one is not read again: let go, so that no edit keeps a copy of it.
     SnapshotStale = true;
+    SearchBuffer = {};
     SearchCursor = 0;
     SearchCursorNone = false;
     // A pattern holding a character that the text cannot hold finds nothing, as an empty one.
@@ -94,7 +94,8 @@ bool TfrmEdit::FindNextMatch()
     if (SnapshotStale && !SearchCursorNone)
         TakeSnapshot();
     // A resume position beyond the snapshot (the text was shortened meanwhile) finds nothing.
-    const size_t at = SearchCursorNone ? AnsiString::npos : FindFrom(SearchBuffer, SearchCursor, FindPattern);
+    const size_t at =
+        SearchCursorNone ? AnsiString::npos : SearchBuffer.Find(SearchCursor, FindPattern, SearchMatchCase);
     if (at == AnsiString::npos) {
         SearchCursorNone = true;
         SearchActive = false;
@@ -139,9 +140,11 @@ void TfrmEdit::ReplaceSelection()
 
 void TfrmEdit::ReplaceCurrent()
 {
+    // Replaced right after: let go first, so that the edit keeps no copy of it.
+    SearchBuffer = {};
     ReplaceSelection();
     TakeSnapshot();
-    SearchCursorNone = SearchCursor > SearchBuffer.size();
+    SearchCursorNone = SearchCursor > SearchBuffer.Length();
 }
 
 void TfrmEdit::ReplaceDialogReplace(TObject*)

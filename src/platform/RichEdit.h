@@ -8,6 +8,9 @@
 #include <memory>
 #include <string_view>
 
+namespace text {
+class TextSnapshot;
+}
 class DocumentJournal;
 class LeftJournal;
 class TForm;
@@ -42,6 +45,22 @@ public:
 
 private:
     TRichEdit& edit_;
+};
+
+// The whole text, line breaks as CR LF, as it stood when TRichEdit::Snapshot took it. It costs
+// no copy while the text stays as it was: the editor's next change keeps a copy of it first.
+class TTextSnapshot {
+public:
+    // None taken: an empty text.
+    TTextSnapshot() = default;
+    size_t Length() const;
+    // The first offset at or after from where pattern occurs; npos when none, also for an empty
+    // pattern or a start beyond the text. Without matchCase only a-z and A-Z are folded.
+    size_t Find(size_t from, std::string_view pattern, bool matchCase) const;
+
+private:
+    friend class TRichEdit;
+    std::shared_ptr<const text::TextSnapshot> text_;
 };
 
 class TRichEdit : public TComponent {
@@ -86,6 +105,8 @@ public:
     int GetTextLen() const;
     // The whole text, line breaks as CR LF.
     AnsiString GetTextBuf() const;
+    // The whole text to search, without copying it while it is left alone.
+    TTextSnapshot Snapshot() const;
     // GetTextBuf's bytes from one position to another, read without copying the rest.
     AnsiString GetTextRange(int from, int to) const;
     // Replaces the selection, or inserts at the caret; the caret ends after the text. Undoable.

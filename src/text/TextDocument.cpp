@@ -41,7 +41,11 @@ bool HasLineBreak(std::string_view bytes)
 
 TextDocument::TextDocument() : data_(Allocate(kMinGap)), capacity_(kMinGap), gapEnd_(kMinGap), lineStarts_{0} {}
 
-TextDocument::~TextDocument() = default;
+TextDocument::~TextDocument()
+{
+    if (const auto snapshot = snapshot_.lock())
+        snapshot->document_ = nullptr;
+}
 
 void TextDocument::Load(std::string_view bytes)
 {
@@ -71,6 +75,7 @@ void TextDocument::LoadFrom(Position size, const std::function<void(char* out)>&
     if (added > 0)
         detail::FindLineStarts(data.get(), size_t(length), starts);
 
+    KeepSnapshot();
     data_ = std::move(data);
     capacity_ = capacity;
     gapStart_ = length;
@@ -149,6 +154,29 @@ std::string_view TextDocument::Contiguous()
     MoveGap(Length());
     return {data_.get(), size_t(Length())};
 }
+
+std::shared_ptr<const TextSnapshot> TextDocument::Snapshot()
+{
+    // One that is still held is of this text: every change lets it go.
+    std::shared_ptr<TextSnapshot> snapshot = snapshot_.lock();
+    if (!snapshot) {
+        snapshot = std::make_shared<TextSnapshot>();
+        snapshot->document_ = this;
+        snapshot_ = snapshot;
+    }
+    return snapshot;
+}
+
+void TextDocument::KeepSnapshot()
+{
+    if (const auto snapshot = snapshot_.lock()) {
+        snapshot->copy_ = Text();
+        snapshot->document_ = nullptr;
+    }
+    snapshot_.reset();
+}
+
+Position TextSnapshot::Length() const { return document_ ? document_->Length() : Position(copy_.size()); }
 
 Position TextDocument::Snap(Position pos) const
 {
@@ -232,6 +260,7 @@ Position TextDocument::Replace(Position from, Position to, std::string_view byte
     }
     const Position inserted = Position(bytes.size());
     CheckLength(length - (to - from) + inserted);
+    KeepSnapshot();
     ReserveGap(inserted - (to - from));
     std::string removed;
     if (!observers_.empty() && to > from)

@@ -41,6 +41,25 @@ public:
     virtual void TextLoaded() = 0;
 };
 
+class TextDocument;
+
+// The whole text as it stood when TextDocument::Snapshot took it. While the document stays as it
+// was, the snapshot reads the document's own bytes; the document's next change or load first
+// copies them into the snapshot. So searching a text that is left alone copies nothing.
+class TextSnapshot {
+public:
+    // An empty text; also what a snapshot holds once its document is gone.
+    TextSnapshot() = default;
+    Position Length() const;
+    // As TextDocument::Find, on the text as it stood.
+    Position Find(Position from, std::string_view pattern, bool matchCase) const;
+
+private:
+    friend class TextDocument;
+    const TextDocument* document_ = nullptr; // while the text is the document's
+    std::string copy_;                       // once it is not
+};
+
 class TextDocument {
 public:
     TextDocument();
@@ -72,6 +91,8 @@ public:
     std::string_view Read(Position from, Position to, std::string& scratch) const;
     // The whole text in one piece (the gap is moved to the end): valid until the next edit.
     std::string_view Contiguous();
+    // The text as it stands now, kept as it is through later changes (see TextSnapshot).
+    std::shared_ptr<const TextSnapshot> Snapshot();
     // Changes with every edit and every load; a snapshot taken at another revision is stale.
     std::uint64_t Revision() const { return revision_; }
 
@@ -102,6 +123,8 @@ private:
     void ReserveGap(Position length);
     Position StoredLineStart(Position line) const;
     void MoveStep(Position line);
+    // Before a change: the snapshot still held gets its own copy of the text.
+    void KeepSnapshot();
 
     std::unique_ptr<char, void (*)(void*)> data_;
     Position capacity_ = 0;
@@ -114,6 +137,7 @@ private:
     std::uint32_t stepDelta_ = 0;
     std::uint64_t revision_ = 0;
     std::vector<TextObserver*> observers_;
+    std::weak_ptr<TextSnapshot> snapshot_;
 };
 
 } // namespace text

@@ -127,4 +127,14 @@ Position TextDocument::Find(Position from, std::string_view pattern, bool matchC
     return at == Matcher::npos ? kNotFound : gapStart_ + Position(at);
 }
 
+Position TextSnapshot::Find(Position from, std::string_view pattern, bool matchCase) const
+{
+    if (document_)
+        return document_->Find(from, pattern, matchCase);
+    if (pattern.empty() || from < 0 || from > Length())
+        return kNotFound;
+    const size_t at = Matcher(pattern, matchCase).FindIn(copy_.data(), copy_.size(), size_t(from));
+    return at == Matcher::npos ? kNotFound : Position(at);
+}
+
 } // namespace text

@@ -5,6 +5,7 @@
 
 #include <QTest>
 
+#include <memory>
 #include <random>
 #include <stdexcept>
 
@@ -69,6 +70,8 @@ private slots:
     void editsKeepBreaksWhole();
     void observerSeesRemovedAndInserted();
     void snapshotAndRevision();
+    void snapshotKeepsTheTextAsItStood_data();
+    void snapshotKeepsTheTextAsItStood();
     void loadRefusesTooLong();
     void fillThatThrowsLeavesDocument();
     void typingIsOneStep();
@@ -218,6 +221,47 @@ void TextDocumentTest::snapshotAndRevision()
     doc.Erase(0, 1);
     QVERIFY(doc.Revision() != revision);
     QCOMPARE(Bytes(doc.Contiguous()), QByteArray("e--llo\r\nworld"));
+}
+
+void TextDocumentTest::snapshotKeepsTheTextAsItStood_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("an edit before the match") << "edit";
+    QTest::newRow("a load") << "load";
+    QTest::newRow("the document gone") << "gone";
+}
+
+// Taken, then the text changed: the snapshot still holds the old text and searches it.
+void TextDocumentTest::snapshotKeepsTheTextAsItStood()
+{
+    QFETCH(QString, change);
+    auto doc = std::make_unique<TextDocument>();
+    doc->Load("one\r\nTwo two");
+    const std::shared_ptr<const text::TextSnapshot> snapshot = doc->Snapshot();
+    // Taken again while nothing changed: the same one.
+    QCOMPARE(doc->Snapshot(), snapshot);
+    QCOMPARE(snapshot->Find(0, "TWO", false), Position(5));
+    if (change == "edit")
+        doc->Insert(0, "two ");
+    else if (change == "load")
+        doc->Load("two");
+    else
+        doc.reset();
+    if (change == "gone") {
+        // Nothing to read once the document is gone.
+        QCOMPARE(snapshot->Length(), Position(0));
+        QCOMPARE(snapshot->Find(0, "two", false), text::kNotFound);
+        return;
+    }
+    QCOMPARE(snapshot->Length(), Position(12));
+    QCOMPARE(snapshot->Find(0, "TWO", false), Position(5));
+    QCOMPARE(snapshot->Find(6, "two", false), Position(9));
+    QCOMPARE(snapshot->Find(0, "two", true), Position(9));
+    QCOMPARE(snapshot->Find(10, "two", true), text::kNotFound);
+    QCOMPARE(snapshot->Find(13, "t", true), text::kNotFound);
+    // A new one is of the changed text.
+    QCOMPARE(doc->Snapshot()->Find(0, "two", true), Position(0));
+    QVERIFY(doc->Snapshot() != snapshot);
 }
 
 void TextDocumentTest::loadRefusesTooLong()

@@ -150,6 +150,23 @@ int TRichEdit::GetTextLen() const { return int(WidgetOf(*this)->Document().Lengt
 
 AnsiString TRichEdit::GetTextBuf() const { return WidgetOf(*this)->Document().Text(); }
 
+TTextSnapshot TRichEdit::Snapshot() const
+{
+    TTextSnapshot snapshot;
+    snapshot.text_ = WidgetOf(*this)->Document().Snapshot();
+    return snapshot;
+}
+
+size_t TTextSnapshot::Length() const { return text_ ? size_t(text_->Length()) : 0; }
+
+size_t TTextSnapshot::Find(size_t from, std::string_view pattern, bool matchCase) const
+{
+    if (!text_ || from > Length())
+        return AnsiString::npos;
+    const text::Position at = text_->Find(text::Position(from), pattern, matchCase);
+    return at == text::kNotFound ? AnsiString::npos : size_t(at);
+}
+
 AnsiString TRichEdit::GetTextRange(int from, int to) const { return WidgetOf(*this)->Document().Range(from, to); }
 
 void TRichEdit::SetSelTextBuf(const AnsiString& text) { WidgetOf(*this)->ReplaceSelection(text); }
