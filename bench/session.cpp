@@ -746,7 +746,7 @@ void BenchFindNext(SearchSession& ss)
              std::to_string(edit->Editor->SelLength()) + ", not the marker at " + std::to_string(expected) + "+" +
              std::to_string(marker.size()));
 
-    // What the product pays before it can search at all: the text as one CR LF buffer.
+    // For scale: a copy of the whole text as one CR LF buffer, which the search does without.
     const auto copyStart = Clock::now();
     const std::string text = edit->Editor->GetTextBuf();
     Emit({"  for scale: Editor->GetTextBuf()", MsSince(copyStart), "ms", kFloorGrep, Goal::None, 0});
