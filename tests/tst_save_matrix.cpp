@@ -322,6 +322,12 @@ void TestSaveMatrix::otherProgram_data()
                                                        << "&No" << true << QByteArray("other's");
     QTest::newRow("put another file in its place, Yes") << "replace"
                                                         << "&Yes" << true << QByteArray("edited");
+    // Expected: the question names the file the link leads to, and No leaves it alone. Buggy: the
+    // document was written into the link's target unasked.
+    QTest::newRow("put a link to another file in its place, No") << "link"
+                                                                 << "&No" << true << QByteArray("other's");
+    QTest::newRow("put a link to another file in its place, Yes") << "link"
+                                                                  << "&Yes" << true << QByteArray("edited");
     QTest::newRow("deleted it") << "delete"
                                 << "" << false << QByteArray("edited");
     QTest::newRow("left it alone") << ""
@@ -354,6 +360,10 @@ void TestSaveMatrix::otherProgram()
     } else if (change == "replace") {
         QVERIFY(WriteFile(doc + ".new", "other's"));
         QCOMPARE(::rename(Native(doc + ".new").constData(), path.constData()), 0);
+    } else if (change == "link") {
+        QVERIFY(WriteFile(dir->filePath("other.txt"), "other's"));
+        QCOMPARE(::unlink(path.constData()), 0);
+        QCOMPARE(::symlink("other.txt", path.constData()), 0);
     } else if (change == "delete") {
         QCOMPARE(::unlink(path.constData()), 0);
     }
@@ -361,12 +371,15 @@ void TestSaveMatrix::otherProgram()
         modal->Presses.push_back(answer.toStdString());
     child->MenuSave->Click();
 
-    const std::vector<std::string> question = {doc.toStdString() +
+    const QString leadsTo = change == "link" ? dir->filePath("other.txt") : doc;
+    const std::vector<std::string> question = {leadsTo.toStdString() +
                                                " has been changed by another program. Save over its changes?"};
     QCOMPARE(modal->Texts(), asked ? question : std::vector<std::string>{});
     QCOMPARE(ReadFile(doc), after);
     QCOMPARE(child->Editor->Modified(), after != "edited");
-    QCOMPARE(Listing(dir->path()), QStringList({"doc.txt"}));
+    QCOMPARE(Listing(dir->path()), change == "link" ? QStringList({"doc.txt", "other.txt"}) : QStringList({"doc.txt"}));
+    if (change == "link")
+        QVERIFY(QFileInfo(doc).isSymLink());
 }
 
 // Bytes the process has written so far into an open file in folder that has no name yet; -1

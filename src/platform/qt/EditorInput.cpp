@@ -555,10 +555,7 @@ void EditorView::changeEvent(QEvent* event)
     QAbstractScrollArea::changeEvent(event);
     if (event->type() == QEvent::FontChange) {
         SetupFont();
-        if (wrap_)
-            Rewrap();
-        UpdateScrollBars();
-        viewport()->update();
+        Relayout();
     }
 }
 

@@ -261,10 +261,7 @@ void EditorView::SetWrapping(bool wrap)
 void EditorView::SetIndent(qreal pixels)
 {
     indent_ = pixels;
-    if (wrap_)
-        Rewrap();
-    UpdateScrollBars();
-    viewport()->update();
+    Relayout();
 }
 
 void EditorView::SetAlignment(TAlignment alignment)
@@ -299,6 +296,14 @@ void EditorView::Rewrap()
     if (barMayCome && wrap_->ScreenLineCount() <= VisibleLines())
         wrap_->SetWidth(TextColumns(width));
     wrappedAtWidth_ = width;
+}
+
+void EditorView::Relayout()
+{
+    if (wrap_)
+        Rewrap();
+    UpdateScrollBars();
+    viewport()->update();
 }
 
 EditorView::Position EditorView::ScreenLineCount() const

@@ -126,6 +126,9 @@ private:
     int TextColumns(int viewportWidth) const;
     // Counts the screen lines anew at the viewport's width; makes the wrap index if need be.
     void Rewrap();
+    // After the font or the indent changed: the screen lines counted anew when wrapping, the scroll
+    // bars set again, a repaint.
+    void Relayout();
     Position VisibleLines() const;
     Position FirstVisibleLine() const;
     qreal LineY(Position screenLine) const;
