@@ -114,6 +114,18 @@ private slots:
         QTest::newRow("Shift+click before the caret") << "alpha beta gamma"
                                                       << "click@8 sclick@2"
                                                       << "al[pha be]ta gamma";
+        QTest::newRow("Shift+click after a double-click extends to the nearer word edge") << "alpha beta gamma"
+                                                                                          << "dclick@1 sclick@12"
+                                                                                          << "[alpha beta ]gamma";
+        QTest::newRow("Shift+click after a double-click takes the whole word") << "alpha beta gamma"
+                                                                               << "dclick@1 sclick@15"
+                                                                               << "[alpha beta gamma]";
+        QTest::newRow("Shift+click before a double-clicked word") << "alpha beta gamma"
+                                                                  << "dclick@12 sclick@7"
+                                                                  << "alpha [beta gamma]";
+        QTest::newRow("Shift+click after a click extends by characters") << "alpha beta gamma"
+                                                                         << "dclick@1 click@3 sclick@12"
+                                                                         << "alp[ha beta g]amma";
         QTest::newRow("Shift+click after a Shift+Right") << "alpha beta"
                                                          << "click@1 Shift+Right sclick@6"
                                                          << "a[lpha ]beta";

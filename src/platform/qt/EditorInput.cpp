@@ -433,10 +433,22 @@ void EditorView::mousePressEvent(QMouseEvent* event)
     if (thirdClick) {
         // The whole line, with its line break.
         press_ = Press::None;
+        pressedWord_ = {};
         const Position line = document_.LineOf(pos);
         Select(document_.LineStart(line),
                line + 1 < document_.LineCount() ? document_.LineStart(line + 1) : document_.Length());
         SetPrimarySelection();
+    } else if ((event->modifiers() & Qt::ShiftModifier) && pressedWord_.end > pressedWord_.start &&
+               SelectionStart() <= pressedWord_.start && SelectionEnd() >= pressedWord_.end) {
+        // After a double click, to the nearer edge of the word clicked, keeping the first word.
+        press_ = Press::Words;
+        const Word word = WordAt(pos);
+        const Position edge = pos - word.start < word.end - pos ? word.start : word.end;
+        if (edge < pressedWord_.start)
+            Select(pressedWord_.end, edge);
+        else
+            Select(pressedWord_.start, std::max(pressedWord_.end, edge));
+        EnsureCaretVisible();
     } else if (event->modifiers() & Qt::ShiftModifier) {
         press_ = Press::Selecting;
         MoveCaret(pos, true);
@@ -444,6 +456,7 @@ void EditorView::mousePressEvent(QMouseEvent* event)
         press_ = Press::MaybeDrag;
     } else {
         press_ = Press::Selecting;
+        pressedWord_ = {};
         MoveCaret(pos, false);
     }
 }
