@@ -162,6 +162,12 @@ private slots:
         QTest::newRow("Up and Down keep the column over a short line") << "abcdef\nab\nabcdef"
                                                                        << "click@4 Down Down"
                                                                        << "abcdef\nab\nabcd|ef";
+        QTest::newRow("Page Up on the first line stays") << "abc\nd"
+                                                         << "click@2 PgUp"
+                                                         << "ab|c\nd";
+        QTest::newRow("Page Down on the last line stays") << "abc\ndef"
+                                                          << "click@5 PgDown"
+                                                          << "abc\nd|ef";
         QTest::newRow("typing after Up on a short line") << "ab\nabcdef"
                                                          << "click@7 Up 'X'"
                                                          << "abX|\nabcdef";

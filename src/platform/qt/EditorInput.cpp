@@ -225,8 +225,9 @@ EditorView::Position EditorView::VerticalMove(Position pos, Position screenLines
     const Position to = std::clamp<Position>(from + screenLines, 0, last);
     if (goalX_ < 0)
         goalX_ = XOf(pos, from) + horizontalScrollBar()->value();
+    // No line further that way: the caret stays, as in the edit control before.
     if (to == from)
-        return screenLines < 0 ? 0 : document_.Length();
+        return pos;
     const qreal x = goalX_ - indent_ - AlignmentOffset(to);
     return PositionNearest(to, x);
 }
