@@ -38,20 +38,11 @@ constexpr int kAutoScrollMs = 50;
 using text::ByteClass;
 using text::ClassOf;
 
-// Typed or pasted text as document bytes: a character without a byte becomes one '?', also one
-// beyond 16 bits; the document makes every line break CR LF.
-std::string BytesOf(QStringView text)
-{
-    QString representable = codec::Representable(text);
-    representable.replace(QChar::ParagraphSeparator, u'\n');
-    return codec::ToBytes(representable);
-}
-
 std::string BytesOfMime(const QMimeData* mime)
 {
     if (const auto* own = dynamic_cast<const ByteTextMime*>(mime))
         return own->Bytes();
-    return BytesOf(mime->text());
+    return codec::ToDocumentBytes(mime->text());
 }
 
 } // namespace
@@ -342,7 +333,7 @@ bool EditorView::EditByKey(QKeyEvent* event)
     const bool chord = (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier);
     if (typed.isEmpty() || chord || typed.at(0).category() == QChar::Other_Control)
         return false;
-    TypeBytes(BytesOf(typed));
+    TypeBytes(codec::ToDocumentBytes(typed));
     return true;
 }
 
@@ -357,7 +348,7 @@ void EditorView::inputMethodEvent(QInputMethodEvent* event)
                 anchor_ = from;
                 caret_ = document_.Snap(from + event->replacementLength());
             }
-            TypeBytes(BytesOf(event->commitString()));
+            TypeBytes(codec::ToDocumentBytes(event->commitString()));
         }
     });
     preedit_ = event->preeditString();

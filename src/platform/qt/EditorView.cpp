@@ -201,11 +201,11 @@ void EditorView::NotifyAccessibility(const text::TextChange& change)
         return;
     const int at = int(AccessibleOffset(document_, change.position));
     if (change.removedLength > 0) {
-        QAccessibleTextRemoveEvent removed(this, at, AccessibleText(change.removed));
+        QAccessibleTextRemoveEvent removed(this, at, codec::ToExternalText(change.removed));
         QAccessible::updateAccessibility(&removed);
     }
     if (change.insertedLength > 0) {
-        QAccessibleTextInsertEvent inserted(this, at, AccessibleText(change.inserted));
+        QAccessibleTextInsertEvent inserted(this, at, codec::ToExternalText(change.inserted));
         QAccessible::updateAccessibility(&inserted);
     }
 }
