@@ -87,6 +87,15 @@ private slots:
         QTest::newRow("click past the line's end stands at its end") << "ab\ncd"
                                                                      << "click@0:20,0"
                                                                      << "ab|\ncd";
+        QTest::newRow("click below the last line stands at the text's end") << "abc\nde"
+                                                                            << "click@1:0,5"
+                                                                            << "abc\nde|";
+        QTest::newRow("Ctrl+Shift+Backspace does nothing") << "ab"
+                                                           << "click@2 Ctrl+Shift+Backspace"
+                                                           << "ab|";
+        QTest::newRow("Ctrl+Return does nothing") << "ab"
+                                                  << "click@1 Ctrl+Return"
+                                                  << "a|b";
         QTest::newRow("double-click selects the word") << "alpha beta gamma"
                                                        << "dclick@7"
                                                        << "alpha [beta] gamma";

@@ -304,6 +304,8 @@ bool EditorView::EditByKey(QKeyEvent* event)
         return Redo(), true;
     switch (event->key()) {
     case Qt::Key_Backspace:
+        if (mods != Qt::NoModifier)
+            return false;
         return DeleteBy(&EditorView::LeftOf), true;
     case Qt::Key_Delete:
         if (mods != Qt::NoModifier)
@@ -311,6 +313,8 @@ bool EditorView::EditByKey(QKeyEvent* event)
         return DeleteBy(&EditorView::RightOf), true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if (mods != Qt::NoModifier)
+            return false;
         // A line break is inserted, in overwrite mode too.
         return ReplaceSelection("\r\n"), true;
     case Qt::Key_Tab:

@@ -416,6 +416,9 @@ EditorView::Position EditorView::PositionAt(QPointF point) const
     const Position screenLine = std::clamp<Position>(FirstVisibleLine() + row, 0, ScreenLineCount() - 1);
     if (point.y() < 0 && FirstVisibleLine() == 0)
         return 0;
+    // Below the last line is the text's end.
+    if (FirstVisibleLine() + row >= ScreenLineCount())
+        return document_.Length();
     const qreal x = point.x() - indent_ + horizontalScrollBar()->value() - AlignmentOffset(screenLine);
     return PositionNearest(screenLine, x);
 }
