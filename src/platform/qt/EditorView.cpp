@@ -80,12 +80,13 @@ void EditorView::Select(Position anchor, Position caret)
         anchor_ = anchor;
         caret_ = caret;
         viewport()->update();
-        // The input method moves its window with the caret and reads the text around it anew.
-        updateMicroFocus();
     }
     history_.SetSelection({anchor_, caret_});
     RestartBlink();
     ReportSelection();
+    // The input method moves its window with the caret and reads the text around it anew; an
+    // edit ends here too, so that the many edits of one Undo tell it once.
+    updateMicroFocus();
 }
 
 std::string EditorView::SelectedBytes() const { return document_.Range(SelectionStart(), SelectionEnd()); }
@@ -137,7 +138,6 @@ void EditorView::TextChanged(const text::TextChange& change)
             std::max(widestColumns_, (document_.LineEnd(line) - document_.LineStart(line)) * kUnitsPerCell);
     UpdateScrollBars();
     viewport()->update();
-    updateMicroFocus();
     NotifyAccessibility(change);
 }
 
