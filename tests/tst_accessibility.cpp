@@ -87,6 +87,8 @@ private slots:
     void editorReadsALongLineInPieces();
     void editorCaretSelectionAndExtents();
     void editorEditedThroughItsInterface();
+    void editorTakesLineBreaksThroughItsInterface_data();
+    void editorTakesLineBreaksThroughItsInterface();
     void editorSendsNoTextWhileNoReaderListens();
     void menuItemsAreNamed();
     void findDialogControlsAreNamed_data();
@@ -281,6 +283,27 @@ void TestAccessibility::editorEditedThroughItsInterface()
     QCOMPARE(EditorAccessible()->textInterface()->characterCount(), 12);
     edit.Undo();
     QCOMPARE(edit.GetTextBuf(), std::string("two\r\nnew three"));
+}
+
+// Each form of line break a reader may insert is one in the document, saved as CR LF.
+void TestAccessibility::editorTakesLineBreaksThroughItsInterface_data()
+{
+    QTest::addColumn<QString>("inserted");
+    QTest::newRow("LF") << QStringLiteral("\n");
+    QTest::newRow("CR") << QStringLiteral("\r");
+    QTest::newRow("CR LF") << QStringLiteral("\r\n");
+    QTest::newRow("paragraph separator") << QString(QChar::ParagraphSeparator);
+}
+
+void TestAccessibility::editorTakesLineBreaksThroughItsInterface()
+{
+    QFETCH(QString, inserted);
+    TRichEdit& edit = *Active()->Editor;
+    edit.SetSelTextBuf("onetwo");
+    EditorAccessible()->editableTextInterface()->insertText(3, inserted);
+    QCOMPARE(edit.GetTextBuf(), std::string("one\r\ntwo"));
+    QAccessibleTextInterface* a = EditorAccessible()->textInterface();
+    QCOMPARE(a->text(0, a->characterCount()), QStringLiteral("one\ntwo"));
 }
 
 // Expected: without a reader the editor sends no text at all; a key costs no conversion.

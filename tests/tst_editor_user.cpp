@@ -87,6 +87,15 @@ private slots:
         QTest::newRow("click past the line's end stands at its end") << "ab\ncd"
                                                                      << "click@0:20,0"
                                                                      << "ab|\ncd";
+        QTest::newRow("click below the last line stands at the text's end") << "abc\nde"
+                                                                            << "click@1:0,5"
+                                                                            << "abc\nde|";
+        QTest::newRow("Ctrl+Shift+Backspace does nothing") << "ab"
+                                                           << "click@2 Ctrl+Shift+Backspace"
+                                                           << "ab|";
+        QTest::newRow("Ctrl+Return does nothing") << "ab"
+                                                  << "click@1 Ctrl+Return"
+                                                  << "a|b";
         QTest::newRow("double-click selects the word") << "alpha beta gamma"
                                                        << "dclick@7"
                                                        << "alpha [beta] gamma";
@@ -114,6 +123,18 @@ private slots:
         QTest::newRow("Shift+click before the caret") << "alpha beta gamma"
                                                       << "click@8 sclick@2"
                                                       << "al[pha be]ta gamma";
+        QTest::newRow("Shift+click after a double-click extends to the nearer word edge") << "alpha beta gamma"
+                                                                                          << "dclick@1 sclick@12"
+                                                                                          << "[alpha beta ]gamma";
+        QTest::newRow("Shift+click after a double-click takes the whole word") << "alpha beta gamma"
+                                                                               << "dclick@1 sclick@15"
+                                                                               << "[alpha beta gamma]";
+        QTest::newRow("Shift+click before a double-clicked word") << "alpha beta gamma"
+                                                                  << "dclick@12 sclick@7"
+                                                                  << "alpha [beta gamma]";
+        QTest::newRow("Shift+click after a click extends by characters") << "alpha beta gamma"
+                                                                         << "dclick@1 click@3 sclick@12"
+                                                                         << "alp[ha beta g]amma";
         QTest::newRow("Shift+click after a Shift+Right") << "alpha beta"
                                                          << "click@1 Shift+Right sclick@6"
                                                          << "a[lpha ]beta";
@@ -162,6 +183,12 @@ private slots:
         QTest::newRow("Up and Down keep the column over a short line") << "abcdef\nab\nabcdef"
                                                                        << "click@4 Down Down"
                                                                        << "abcdef\nab\nabcd|ef";
+        QTest::newRow("Page Up on the first line stays") << "abc\nd"
+                                                         << "click@2 PgUp"
+                                                         << "ab|c\nd";
+        QTest::newRow("Page Down on the last line stays") << "abc\ndef"
+                                                          << "click@5 PgDown"
+                                                          << "abc\nd|ef";
         QTest::newRow("typing after Up on a short line") << "ab\nabcdef"
                                                          << "click@7 Up 'X'"
                                                          << "abX|\nabcdef";

@@ -145,10 +145,10 @@ private slots:
         QTest::newRow("Down past a short line keeps the column")
             << "abcd|ef\nx\nabcdef"
             << "Down Down" << QByteArray("abcdef\r\nx\r\nabcdef") << 15 << 0;
-        QTest::newRow("Down on the last line goes to its end") << "a\nb|cd"
-                                                               << "Down" << QByteArray("a\r\nbcd") << 6 << 0;
-        QTest::newRow("Up on the first line goes to its start") << "ab|c\nd"
-                                                                << "Up" << QByteArray("abc\r\nd") << 0 << 0;
+        QTest::newRow("Down on the last line stays") << "a\nb|cd"
+                                                     << "Down" << QByteArray("a\r\nbcd") << 4 << 0;
+        QTest::newRow("Up on the first line stays") << "ab|c\nd"
+                                                    << "Up" << QByteArray("abc\r\nd") << 2 << 0;
         QTest::newRow("Shift+Down selects a line") << "|ab\ncd"
                                                    << "S-Down" << QByteArray("ab\r\ncd") << 0 << 4;
         QTest::newRow("Page Down near the end reaches the last line") << "|a\nb\nc"

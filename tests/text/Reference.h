@@ -83,12 +83,14 @@ class Document {
 public:
     const std::string& Text() const { return text_; }
     bool CanUndo() const { return !steps_.empty(); }
+    bool CanRedo() const { return !undone_.empty(); }
     bool Modified() const { return (steps_.empty() ? 0 : steps_.back().id) != savedId_; }
 
     void Load(std::string_view bytes)
     {
         text_ = Normalise(bytes);
         steps_.clear();
+        undone_.clear();
         savedId_ = 0;
         run_ = Run::None;
     }
@@ -132,6 +134,7 @@ public:
 
     text::Selection Undo()
     {
+        undone_.push_back({steps_.back(), text_});
         text_ = steps_.back().text;
         const text::Selection before = steps_.back().before;
         steps_.pop_back();
@@ -139,6 +142,18 @@ public:
         groupStep_ = false;
         selection_ = before;
         return before;
+    }
+
+    // The last undone step again; the caret after its last edit.
+    text::Selection Redo()
+    {
+        text_ = undone_.back().after;
+        steps_.push_back(undone_.back().step);
+        undone_.pop_back();
+        run_ = Run::None;
+        groupStep_ = false;
+        selection_ = {steps_.back().lastEnd, steps_.back().lastEnd};
+        return selection_;
     }
 
     void SetSavePoint()
@@ -153,6 +168,11 @@ private:
         std::uint64_t id;
         std::string text;
         text::Selection before;
+        Position lastEnd = 0; // where its last edit ended
+    };
+    struct Undone {
+        Step step;
+        std::string after;
     };
 
     static bool OneCharacter(const std::string& s) { return s.size() == 1 || s == "\r\n"; }
@@ -162,11 +182,13 @@ private:
     void Record(Position at, const std::string& removed, const std::string& inserted)
     {
         const Position end = at + Position(inserted.size());
+        undone_.clear();
         if (depth_ > 0) {
             if (!groupStep_)
                 steps_.push_back({nextId_++, text_, selection_});
             groupStep_ = true;
             run_ = Run::None;
+            steps_.back().lastEnd = end;
             return;
         }
         const bool typed = removed.size() <= 1 && GoesOnTyping(inserted);
@@ -187,11 +209,13 @@ private:
                 run_ = Run::None;
         }
         runAt_ = run_ == Run::Typing ? end : at;
+        steps_.back().lastEnd = end;
         selection_ = {end, end};
     }
 
     std::string text_;
     std::vector<Step> steps_;
+    std::vector<Undone> undone_;
     text::Selection selection_;
     Run run_ = Run::None;
     Position runAt_ = 0;

@@ -449,12 +449,19 @@ void TextDocumentTest::randomEditsAgainstModel()
             const Position end = doc.Replace(a, b, bytes);
             QCOMPARE(model.Replace(a, b, bytes), end);
             selection = {end, end};
-        } else if (op < 72) {
+        } else if (op < 68) {
             if (!history.CanUndo())
                 continue;
             const text::Selection restored = history.Undo();
             QCOMPARE(restored, model.Undo());
             selection = restored;
+            continue;
+        } else if (op < 72) {
+            if (!history.CanRedo())
+                continue;
+            const text::Selection redone = history.Redo();
+            QCOMPARE(redone, model.Redo());
+            selection = redone;
             continue;
         } else if (op < 82) {
             selection = {std::clamp<Position>(a, 0, length), std::clamp<Position>(b, 0, length)};
@@ -500,6 +507,7 @@ void TextDocumentTest::randomEditsAgainstModel()
             QCOMPARE(doc.LineOf(pos), reference::LineOf(expected, pos));
         QCOMPARE(history.Modified(), model.Modified());
         QCOMPARE(history.CanUndo(), model.CanUndo());
+        QCOMPARE(history.CanRedo(), model.CanRedo());
     }
 }
 

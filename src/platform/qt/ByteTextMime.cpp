@@ -15,7 +15,5 @@ QVariant ByteTextMime::retrieveData(const QString& mimeType, QMetaType) const
     if (mimeType != kPlainText)
         return {};
     // Other programs take line breaks as LF, as the editor always gave them.
-    QString text = codec::ToText(bytes_());
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return text;
+    return codec::ToExternalText(bytes_());
 }

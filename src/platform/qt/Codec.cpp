@@ -81,6 +81,20 @@ QString Representable(QStringView text)
     return out;
 }
 
+QString ToExternalText(std::string_view bytes)
+{
+    QString text = ToText(bytes);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return text;
+}
+
+std::string ToDocumentBytes(QStringView text)
+{
+    QString representable = Representable(text);
+    representable.replace(QChar::ParagraphSeparator, u'\n');
+    return ToBytes(representable);
+}
+
 } // namespace codec
 
 #include <QFile>

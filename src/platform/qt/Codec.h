@@ -18,6 +18,12 @@ std::string ToBytes(QStringView text);
 // beyond 16 bits. A paragraph separator (U+2029) is kept, for the caller to make a line break.
 QString Representable(QStringView text);
 
+// Document bytes as other programs and screen readers take text: line breaks as LF.
+QString ToExternalText(std::string_view bytes);
+// Typed, pasted or inserted text as document bytes: as Representable, and a paragraph separator
+// a line break, which the document holds as CR LF like every other.
+std::string ToDocumentBytes(QStringView text);
+
 } // namespace codec
 
 namespace codec {

@@ -57,7 +57,7 @@ public:
     void setCursorPosition(int position) override { view_->Select(Pos(position), Pos(position)); }
     QString text(int startOffset, int endOffset) const override
     {
-        return AccessibleText(Doc().Range(Pos(startOffset), Pos(endOffset)));
+        return codec::ToExternalText(Doc().Range(Pos(startOffset), Pos(endOffset)));
     }
     int characterCount() const override { return Offset(Doc().Length()); }
 
@@ -142,7 +142,7 @@ public:
     void replaceText(int startOffset, int endOffset, const QString& text) override
     {
         view_->Select(Pos(startOffset), Pos(endOffset));
-        view_->ReplaceSelection(codec::ToBytes(codec::Representable(text)));
+        view_->ReplaceSelection(codec::ToDocumentBytes(text));
     }
 
 private:
@@ -160,7 +160,7 @@ private:
     {
         *startOffset = Offset(from);
         *endOffset = Offset(to);
-        return AccessibleText(Doc().Range(from, to));
+        return codec::ToExternalText(Doc().Range(from, to));
     }
 
     // A word and the blanks after it; a run of other signs is a word of its own.
@@ -255,11 +255,4 @@ text::Position PositionOfOffset(const text::TextDocument& document, text::Positi
             high = mid - 1;
     }
     return std::min(document.LineStart(low) + (offset - (document.LineStart(low) - low)), document.LineEnd(low));
-}
-
-QString AccessibleText(std::string_view bytes)
-{
-    QString text = codec::ToText(bytes);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    return text;
 }

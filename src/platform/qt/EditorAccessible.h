@@ -3,14 +3,9 @@
 // as assistive technologies count, where the document holds CR LF. Internal to the platform layer.
 #include "text/TextDocument.h"
 
-#include <QString>
-#include <string_view>
-
 // Makes every EditorView answer as an editable text; once is enough.
 void InstallEditorAccessibility();
 
 // A document position as an accessible offset, and back.
 text::Position AccessibleOffset(const text::TextDocument& document, text::Position pos);
 text::Position PositionOfOffset(const text::TextDocument& document, text::Position offset);
-// Document bytes as accessible text.
-QString AccessibleText(std::string_view bytes);

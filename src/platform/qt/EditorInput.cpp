@@ -38,20 +38,11 @@ constexpr int kAutoScrollMs = 50;
 using text::ByteClass;
 using text::ClassOf;
 
-// Typed or pasted text as document bytes: a character without a byte becomes one '?', also one
-// beyond 16 bits; the document makes every line break CR LF.
-std::string BytesOf(QStringView text)
-{
-    QString representable = codec::Representable(text);
-    representable.replace(QChar::ParagraphSeparator, u'\n');
-    return codec::ToBytes(representable);
-}
-
 std::string BytesOfMime(const QMimeData* mime)
 {
     if (const auto* own = dynamic_cast<const ByteTextMime*>(mime))
         return own->Bytes();
-    return BytesOf(mime->text());
+    return codec::ToDocumentBytes(mime->text());
 }
 
 } // namespace
@@ -234,8 +225,9 @@ EditorView::Position EditorView::VerticalMove(Position pos, Position screenLines
     const Position to = std::clamp<Position>(from + screenLines, 0, last);
     if (goalX_ < 0)
         goalX_ = XOf(pos, from) + horizontalScrollBar()->value();
+    // No line further that way: the caret stays, as in the edit control before.
     if (to == from)
-        return screenLines < 0 ? 0 : document_.Length();
+        return pos;
     const qreal x = goalX_ - indent_ - AlignmentOffset(to);
     return PositionNearest(to, x);
 }
@@ -312,6 +304,8 @@ bool EditorView::EditByKey(QKeyEvent* event)
         return Redo(), true;
     switch (event->key()) {
     case Qt::Key_Backspace:
+        if (mods != Qt::NoModifier)
+            return false;
         return DeleteBy(&EditorView::LeftOf), true;
     case Qt::Key_Delete:
         if (mods != Qt::NoModifier)
@@ -319,6 +313,8 @@ bool EditorView::EditByKey(QKeyEvent* event)
         return DeleteBy(&EditorView::RightOf), true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        if (mods != Qt::NoModifier)
+            return false;
         // A line break is inserted, in overwrite mode too.
         return ReplaceSelection("\r\n"), true;
     case Qt::Key_Tab:
@@ -341,7 +337,7 @@ bool EditorView::EditByKey(QKeyEvent* event)
     const bool chord = (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier);
     if (typed.isEmpty() || chord || typed.at(0).category() == QChar::Other_Control)
         return false;
-    TypeBytes(BytesOf(typed));
+    TypeBytes(codec::ToDocumentBytes(typed));
     return true;
 }
 
@@ -356,7 +352,7 @@ void EditorView::inputMethodEvent(QInputMethodEvent* event)
                 anchor_ = from;
                 caret_ = document_.Snap(from + event->replacementLength());
             }
-            TypeBytes(BytesOf(event->commitString()));
+            TypeBytes(codec::ToDocumentBytes(event->commitString()));
         }
     });
     preedit_ = event->preeditString();
@@ -432,10 +428,22 @@ void EditorView::mousePressEvent(QMouseEvent* event)
     if (thirdClick) {
         // The whole line, with its line break.
         press_ = Press::None;
+        pressedWord_ = {};
         const Position line = document_.LineOf(pos);
         Select(document_.LineStart(line),
                line + 1 < document_.LineCount() ? document_.LineStart(line + 1) : document_.Length());
         SetPrimarySelection();
+    } else if ((event->modifiers() & Qt::ShiftModifier) && pressedWord_.end > pressedWord_.start &&
+               SelectionStart() <= pressedWord_.start && SelectionEnd() >= pressedWord_.end) {
+        // After a double click, to the nearer edge of the word clicked, keeping the first word.
+        press_ = Press::Words;
+        const Word word = WordAt(pos);
+        const Position edge = pos - word.start < word.end - pos ? word.start : word.end;
+        if (edge < pressedWord_.start)
+            Select(pressedWord_.end, edge);
+        else
+            Select(pressedWord_.start, std::max(pressedWord_.end, edge));
+        EnsureCaretVisible();
     } else if (event->modifiers() & Qt::ShiftModifier) {
         press_ = Press::Selecting;
         MoveCaret(pos, true);
@@ -443,6 +451,7 @@ void EditorView::mousePressEvent(QMouseEvent* event)
         press_ = Press::MaybeDrag;
     } else {
         press_ = Press::Selecting;
+        pressedWord_ = {};
         MoveCaret(pos, false);
     }
 }

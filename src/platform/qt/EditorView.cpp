@@ -80,12 +80,13 @@ void EditorView::Select(Position anchor, Position caret)
         anchor_ = anchor;
         caret_ = caret;
         viewport()->update();
-        // The input method moves its window with the caret and reads the text around it anew.
-        updateMicroFocus();
     }
     history_.SetSelection({anchor_, caret_});
     RestartBlink();
     ReportSelection();
+    // The input method moves its window with the caret and reads the text around it anew; an
+    // edit ends here too, so that the many edits of one Undo tell it once.
+    updateMicroFocus();
 }
 
 std::string EditorView::SelectedBytes() const { return document_.Range(SelectionStart(), SelectionEnd()); }
@@ -137,7 +138,6 @@ void EditorView::TextChanged(const text::TextChange& change)
             std::max(widestColumns_, (document_.LineEnd(line) - document_.LineStart(line)) * kUnitsPerCell);
     UpdateScrollBars();
     viewport()->update();
-    updateMicroFocus();
     NotifyAccessibility(change);
 }
 
@@ -201,11 +201,11 @@ void EditorView::NotifyAccessibility(const text::TextChange& change)
         return;
     const int at = int(AccessibleOffset(document_, change.position));
     if (change.removedLength > 0) {
-        QAccessibleTextRemoveEvent removed(this, at, AccessibleText(change.removed));
+        QAccessibleTextRemoveEvent removed(this, at, codec::ToExternalText(change.removed));
         QAccessible::updateAccessibility(&removed);
     }
     if (change.insertedLength > 0) {
-        QAccessibleTextInsertEvent inserted(this, at, AccessibleText(change.inserted));
+        QAccessibleTextInsertEvent inserted(this, at, codec::ToExternalText(change.inserted));
         QAccessible::updateAccessibility(&inserted);
     }
 }
@@ -416,6 +416,9 @@ EditorView::Position EditorView::PositionAt(QPointF point) const
     const Position screenLine = std::clamp<Position>(FirstVisibleLine() + row, 0, ScreenLineCount() - 1);
     if (point.y() < 0 && FirstVisibleLine() == 0)
         return 0;
+    // Below the last line is the text's end.
+    if (FirstVisibleLine() + row >= ScreenLineCount())
+        return document_.Length();
     const qreal x = point.x() - indent_ + horizontalScrollBar()->value() - AlignmentOffset(screenLine);
     return PositionNearest(screenLine, x);
 }
