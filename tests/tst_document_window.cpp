@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
@@ -78,6 +79,8 @@ private slots:
     void closeUnmodifiedAsksNothing();
     void menuMerging();
     void windowList();
+    void windowPlaces_data();
+    void windowPlaces();
     void toolButtons();
     void toolButtonsWithoutDocument();
     void exitAsksEachDocument_data();
@@ -498,6 +501,61 @@ void TestDocumentWindow::windowList()
     FlushDeferredEvents();
     emit menu->aboutToShow();
     QCOMPARE(Items(menu), arrange + QStringList({"-", "&1 Untitled", "&2 Untitled*"}));
+}
+
+void TestDocumentWindow::windowPlaces_data()
+{
+    QTest::addColumn<QString>("arrange");
+    // Each new window: stepped down from the last one, whole inside the client area.
+    QTest::newRow("new windows") << QString();
+    // One window dragged half out of the area first, so that scroll bars show.
+    QTest::newRow("Tile") << QStringLiteral("Tile");
+    QTest::newRow("Cascade") << QStringLiteral("Cascade");
+}
+
+void TestDocumentWindow::windowPlaces()
+{
+    QFETCH(QString, arrange);
+
+    frmMain->Show();
+    auto* area = qobject_cast<QMdiArea*>(widgets::FrameWindowOf(*frmMain)->centralWidget());
+    QVERIFY(area);
+    const QRect room(QPoint(0, 0), area->contentsRect().size());
+    std::vector<QWidget*> windows;
+    for (int i = 0; i < 3; ++i) {
+        frmMain->MenuNewClick(nullptr);
+        windows.push_back(widgets::WindowOf(*Active()));
+    }
+    if (!arrange.isEmpty()) {
+        windows[0]->move(room.width() / 2, room.height() / 2);
+        QCoreApplication::processEvents();
+        if (arrange == "Tile")
+            frmMain->MenuTileClick(nullptr);
+        else
+            frmMain->MenuCascadeClick(nullptr);
+    }
+
+    const QPoint step = windows[1]->pos() - windows[0]->pos();
+    for (size_t i = 0; i < windows.size(); ++i) {
+        const QRect place = windows[i]->geometry();
+        QVERIFY2(room.contains(place), qPrintable(QString("window %1 at %2,%3 %4x%5 in %6x%7")
+                                                      .arg(i)
+                                                      .arg(place.x())
+                                                      .arg(place.y())
+                                                      .arg(place.width())
+                                                      .arg(place.height())
+                                                      .arg(room.width())
+                                                      .arg(room.height())));
+        if (arrange == "Tile") {
+            QCOMPARE(place.width(), room.width());
+            QCOMPARE(place.height(), room.height() / 3);
+        } else {
+            QCOMPARE(place.topLeft(), windows[0]->pos() + int(i) * step);
+            QVERIFY(step.x() > 0 && step.x() == step.y());
+            // As large as the steps leave room for.
+            QCOMPARE(place.right(), room.right() - (room.height() / (3 * step.y()) - int(i)) * step.x());
+        }
+    }
 }
 
 void TestDocumentWindow::toolButtons()

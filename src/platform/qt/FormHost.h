@@ -59,6 +59,7 @@ struct TFormHost {
     QMdiArea* mdi = nullptr;
     std::vector<TForm*> children; // in creation order, released ones until destroyed
     TForm* activeChild = nullptr;
+    int childrenCreated = 0; // since none was open: places the next one
     std::vector<QAction*> windowListActions;
     bool acceptsDrops = false;
     // Showing the frame makes Qt activate windows again: not an activation by the user.

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -32,6 +33,21 @@ AnsiString LocalFileBytes(const QUrl& url)
     const QByteArray prefix =
         host.isEmpty() || host == QLatin1String("localhost") ? QByteArray() : "//" + QFile::encodeName(host);
     return (prefix + path).toStdString();
+}
+
+// Where the window system puts the n-th document window of a client area, for a new window and
+// for Cascade alike: stepped down and right by a caption's height, back to the corner once a
+// third of the height is used, each window as large as the steps leave room for. The whole
+// client area counts, also the part that scroll bars cover now.
+QRect DefaultChildGeometry(QMdiArea& area, const QWidget& child, int n)
+{
+    const QStyle* style = child.style();
+    const int step = std::max(1, style->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, &child) +
+                                     style->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, &child) - 1);
+    const QSize room = area.contentsRect().size();
+    const int steps = room.height() / (3 * step);
+    const int offset = step * (n % (steps + 1));
+    return QRect(offset, offset, room.width() - steps * step, room.height() - steps * step);
 }
 
 } // namespace
@@ -229,9 +245,14 @@ TForm::TForm(TComponent* owner, TFormStyle style)
         host_->sub->setWidget(host_->content);
         if (frameHost) {
             frameHost->mdi->addSubWindow(host_->sub);
+            // With no other window open the steps start again from the corner.
+            if (frameHost->children.empty())
+                frameHost->childrenCreated = 0;
             frameHost->children.push_back(this);
-            const QSize area = frameHost->mdi->viewport()->size();
-            host_->sub->resize(std::max(435, area.width() * 3 / 4), std::max(309, area.height() * 3 / 4));
+            // Before the frame is first shown its client area has not been laid out yet.
+            if (!frameHost->frame->isVisible())
+                frameHost->frame->layout()->activate();
+            host_->sub->setGeometry(DefaultChildGeometry(*frameHost->mdi, *host_->sub, frameHost->childrenCreated++));
         }
         break;
     }
@@ -454,7 +475,8 @@ void TForm::Tile()
             windows.push_back(w);
     if (windows.empty())
         return;
-    const QRect area = host_->mdi->viewport()->rect();
+    // The whole client area: the scroll bars shown now go once the windows fit.
+    const QSize area = host_->mdi->contentsRect().size();
     const int height = area.height() / int(windows.size());
     int y = 0;
     for (QMdiSubWindow* w : windows) {
@@ -466,8 +488,16 @@ void TForm::Tile()
 
 void TForm::Cascade()
 {
-    if (host_->mdi)
-        host_->mdi->cascadeSubWindows();
+    if (!host_->mdi)
+        return;
+    // Bottom of the stack first, so that the active window ends on top of the cascade.
+    int n = 0;
+    for (QMdiSubWindow* w : host_->mdi->subWindowList(QMdiArea::StackingOrder)) {
+        if (!w->isVisible() || w->isMinimized())
+            continue;
+        w->showNormal();
+        w->setGeometry(DefaultChildGeometry(*host_->mdi, *w, n++));
+    }
 }
 
 void TForm::ArrangeIcons()
