@@ -10,7 +10,7 @@ tarvik=${1:?usage: $0 /path/to/tarvik}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/e2e/lib.sh
 . "$here/lib.sh" || exit 1
-e2e_need Xvfb xdotool xclip cmp od
+e2e_need Xvfb xdotool xclip cmp od setxkbmap
 e2e_program
 
 work=$(mktemp -d)
@@ -24,6 +24,10 @@ e2e_on_exit() {
 }
 trap e2e_cleanup EXIT
 e2e_start_x
+# A layout that has the dead keys, set before the program connects: xdotool would otherwise
+# map each one onto a spare key just before pressing it, and the program could read the press
+# before it has heard of the new mapping.
+setxkbmap -layout us -variant intl || e2e_fail "setxkbmap could not set the us(intl) layout"
 docs="$work/docs"
 mkdir -p "$docs"
 cd "$work" || exit 1
