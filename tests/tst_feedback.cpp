@@ -115,6 +115,12 @@ private slots:
                                            << "110001"
                                            << "Line 1    Col 1"
                                            << "Untitled";
+        // The editors take the focus before the frame's window is active: the first focus
+        // an editor gets counts as entering it, also when it comes with the window's activation.
+        QTest::newRow("started with a file") << "start"
+                                             << "110001"
+                                             << "Line 1    Col 1"
+                                             << "<quote>";
         QTest::newRow("loaded") << "open"
                                 << "110001"
                                 << "Line 1    Col 1"
@@ -144,6 +150,11 @@ private slots:
             else if (e == "close") {
                 Active()->MenuCloseClick(nullptr);
                 FlushDeferredEvents();
+            } else if (e == "start") {
+                EndProgram();
+                StartProgram({path});
+                frmMain->Show();
+                QApplication::setActiveWindow(widgets::FrameWindowOf(*frmMain));
             } else if (e == "open") {
                 modal->Files.push_back({true, path, 2});
                 frmMain->MenuOpenClick(nullptr);
