@@ -32,10 +32,7 @@ private slots:
     void init()
     {
         modal = std::make_unique<ScriptedModal>();
-        StartProgram();
-        frmMain->Show();
-        widgets::FrameWindowOf(*frmMain)->resize(800, 600);
-        QApplication::setActiveWindow(widgets::FrameWindowOf(*frmMain));
+        StartProgramOnScreen();
         frmMain->MenuNewClick(nullptr);
         window = frmMain->ActiveDocument();
         QVERIFY(window);

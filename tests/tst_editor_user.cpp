@@ -59,11 +59,7 @@ private slots:
     void init()
     {
         modal = std::make_unique<ScriptedModal>();
-        QGuiApplication::clipboard()->clear();
-        StartProgram();
-        frmMain->Show();
-        widgets::FrameWindowOf(*frmMain)->resize(800, 600);
-        QApplication::setActiveWindow(widgets::FrameWindowOf(*frmMain));
+        StartProgramOnScreen();
     }
 
     void cleanup()

@@ -5,8 +5,12 @@
 #include "forms/MDIFrame.h"
 #include "platform/Application.h"
 #include "platform/FindDialogs.h"
+#include "testsupport/Widgets.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QMainWindow>
 
 #include <memory>
 #include <vector>
@@ -25,6 +29,17 @@ inline void StartProgram(std::vector<AnsiString> arguments = {})
     Application->SetArguments(std::move(arguments));
     Application->SetTitle("Tarvik");
     Application->CreateForm(frmMain);
+}
+
+// The frame shown, 800 x 600 and active, with an empty clipboard: where a test types and clicks
+// as the user would.
+inline void StartProgramOnScreen()
+{
+    QGuiApplication::clipboard()->clear();
+    StartProgram();
+    frmMain->Show();
+    widgets::FrameWindowOf(*frmMain)->resize(800, 600);
+    QApplication::setActiveWindow(widgets::FrameWindowOf(*frmMain));
 }
 
 // A frame that File > Exit has released is gone once its deletion has run; a test that saw
