@@ -148,9 +148,7 @@ private slots:
                 FlushDeferredEvents();
             } else if (e == "start") {
                 EndProgram();
-                StartProgram({path});
-                frmMain->Show();
-                QApplication::setActiveWindow(widgets::FrameWindowOf(*frmMain));
+                StartProgramOnScreen({path});
             } else if (e == "open") {
                 modal->Files.push_back({true, path, 2});
                 frmMain->MenuOpenClick(nullptr);
