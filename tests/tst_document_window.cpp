@@ -43,12 +43,16 @@ QMenu* TopMenu(const QString& title)
     return nullptr;
 }
 
-// The items of a menu as shown: separators as "-", the checked one marked with '*'.
+// The items of a menu as shown: separators as "-", the checked one marked with '*', one that
+// shows an empty check box with "[ ]".
 QStringList Items(QMenu* menu)
 {
     QStringList items;
     for (QAction* a : menu->actions())
-        items << (a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isChecked() ? "*" : ""));
+        items << (a->isSeparator() ? QStringLiteral("-")
+                                   : a->text() + (a->isChecked()     ? "*"
+                                                  : a->isCheckable() ? "[ ]"
+                                                                     : ""));
     return items;
 }
 

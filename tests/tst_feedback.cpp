@@ -111,6 +111,12 @@ private slots:
                                            << "110001"
                                            << "Line 1    Col 1"
                                            << "Untitled";
+        // The editors take the focus before the frame's window is active: the first focus
+        // an editor gets counts as entering it, also when it comes with the window's activation.
+        QTest::newRow("started with a file") << "start"
+                                             << "110001"
+                                             << "Line 1    Col 1"
+                                             << "<quote>";
         QTest::newRow("loaded") << "open"
                                 << "110001"
                                 << "Line 1    Col 1"
@@ -140,6 +146,9 @@ private slots:
             else if (e == "close") {
                 Active()->MenuCloseClick(nullptr);
                 FlushDeferredEvents();
+            } else if (e == "start") {
+                EndProgram();
+                StartProgramOnScreen({path});
             } else if (e == "open") {
                 modal->Files.push_back({true, path, 2});
                 frmMain->MenuOpenClick(nullptr);

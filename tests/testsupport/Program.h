@@ -13,6 +13,7 @@
 #include <QMainWindow>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 inline void FlushDeferredEvents()
@@ -33,10 +34,10 @@ inline void StartProgram(std::vector<AnsiString> arguments = {})
 
 // The frame shown, 800 x 600 and active, with an empty clipboard: where a test types and clicks
 // as the user would.
-inline void StartProgramOnScreen()
+inline void StartProgramOnScreen(std::vector<AnsiString> arguments = {})
 {
     QGuiApplication::clipboard()->clear();
-    StartProgram();
+    StartProgram(std::move(arguments));
     frmMain->Show();
     widgets::FrameWindowOf(*frmMain)->resize(800, 600);
     QApplication::setActiveWindow(widgets::FrameWindowOf(*frmMain));

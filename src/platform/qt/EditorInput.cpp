@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QDrag>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QScrollBar>
 
 namespace {
@@ -544,7 +545,14 @@ void EditorView::focusInEvent(QFocusEvent* event)
     QAbstractScrollArea::focusInEvent(event);
     selectionShown_ = true;
     RestartBlink();
-    if (!Silent() && event->reason() != Qt::PopupFocusReason && event->reason() != Qt::ActiveWindowFocusReason)
+    // The focus that comes back with the program's window, or after a pop-up menu, to the editor
+    // that had it last is no entering. The first focus of an editor is, however it comes: the
+    // editors of a start with files take it before the frame's window is active.
+    static QPointer<EditorView> entered;
+    const bool back =
+        event->reason() == Qt::PopupFocusReason || (event->reason() == Qt::ActiveWindowFocusReason && entered == this);
+    entered = this;
+    if (!Silent() && !back)
         RunHandler(edit_.OnEnter, &edit_);
 }
 

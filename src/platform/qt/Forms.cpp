@@ -169,7 +169,9 @@ void TFormHost::RebuildWindowList()
     int number = 1;
     for (TForm* child : listed) {
         QAction* a = menu->addAction(QStringLiteral("&%1 %2").arg(number++).arg(codec::ToDisplay(child->Caption())));
-        a->setCheckable(true);
+        // As the menus' own items: only a checked item is checkable, or the style draws an
+        // empty box beside every other window.
+        a->setCheckable(child == activeChild);
         a->setChecked(child == activeChild);
         QObject::connect(a, &QAction::triggered, a, [this, child] {
             mdi->setActiveSubWindow(child->Host().sub);
