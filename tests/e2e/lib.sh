@@ -207,6 +207,22 @@ e2e_maximize_document() {
     e2e_wait_title "^The Geat Tarvik - \[$1\]"
 }
 
+# Search > Replace, Find what $1, Replace with $2, Replace All, and the finished box dismissed
+# with Enter; the dialog stays open as $replace.
+e2e_replace_all() {
+    e2e_keys "$frame" alt+s r
+    e2e_wait_dialog '^Replace'
+    replace=$found
+    e2e_type "$replace" "$1"
+    e2e_keys "$replace" alt+p
+    e2e_type "$replace" "$2"
+    e2e_keys "$replace" alt+a
+    e2e_wait_dialog '^Information'
+    local box=$found
+    e2e_keys "$box" Return
+    e2e_wait_gone "$box" '^Information'
+}
+
 e2e_not_shown() { ! xdotool search --onlyvisible --name "$2" 2>/dev/null | grep -qx "$1"; }
 
 # Waits until window $1 (found by the regular expression $2) is no longer shown.

@@ -57,17 +57,7 @@ echo "== b. Replace All and Save"
 e2e_start_tarvik "$docs" page.asp
 e2e_maximize_document page
 e2e_ok "tarvik page.asp opened the document"
-e2e_keys "$frame" alt+s r
-e2e_wait_dialog '^Replace'
-replace=$found
-e2e_type "$replace" line
-e2e_keys "$replace" alt+p
-e2e_type "$replace" row
-e2e_keys "$replace" alt+a
-e2e_wait_dialog '^Information'
-box=$found
-e2e_keys "$box" Return
-e2e_wait_gone "$box" '^Information'
+e2e_replace_all line row
 e2e_ok "Replace All ended with the finished box, dismissed with Enter"
 e2e_focus "$replace"
 e2e_keys "$replace" Escape

@@ -99,17 +99,7 @@ echo "== b. SIGKILL after Replace All"
 cp "$docs/page.txt" loaded
 e2e_start_tarvik "$docs" page.txt
 e2e_maximize_document page
-e2e_keys "$frame" alt+s r
-e2e_wait_dialog '^Replace'
-replace=$found
-e2e_type "$replace" line
-e2e_keys "$replace" alt+p
-e2e_type "$replace" row
-e2e_keys "$replace" alt+a
-e2e_wait_dialog '^Information'
-box=$found
-e2e_keys "$box" Return
-e2e_wait_gone "$box" '^Information'
+e2e_replace_all line row
 e2e_focus "$replace"
 e2e_keys "$replace" Escape
 e2e_wait_gone "$replace" '^Replace'
