@@ -3,18 +3,14 @@
 // one byte per character, '?' exactly for what has no byte, one for a character beyond 16 bits.
 #include "platform/qt/Codec.h"
 
+#include "Plain.h"
+
 #include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 namespace {
-
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 // The byte of each character, -1 for none: the inverse of the byte table, found by looking.
 const std::array<int, 0x10000>& ByteOfChar()

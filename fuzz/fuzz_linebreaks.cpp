@@ -3,6 +3,8 @@
 // and a file that already has CR LF breaks only loads and saves unchanged.
 #include "text/TextDocument.h"
 
+#include "Plain.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -10,12 +12,6 @@
 #include <vector>
 
 namespace {
-
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
 
 // As the program saves: the whole text in one piece.
 std::string_view LoadAndSave(text::TextDocument& document, std::string_view file)

@@ -4,36 +4,14 @@
 // fresh search finds it.
 #include "modules/SearchText.h"
 
+#include "Plain.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace {
-
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-std::string NaiveUpper(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - ('a' - 'A'));
-    return s;
-}
-
-size_t NaiveFind(const std::string& text, size_t from, const std::string& pattern)
-{
-    if (pattern.empty() || from > text.size())
-        return std::string::npos;
-    for (size_t at = from; at + pattern.size() <= text.size(); ++at)
-        if (std::memcmp(text.data() + at, pattern.data(), pattern.size()) == 0)
-            return at;
-    return std::string::npos;
-}
 
 std::string NaiveReplaceAll(std::string text, bool matchCase, const std::string& pattern,
                             const std::string& replacement, size_t from)

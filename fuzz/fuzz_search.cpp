@@ -2,36 +2,14 @@
 // UpperCaseAZ and AsDocumentText against their own definitions.
 #include "modules/SearchText.h"
 
+#include "Plain.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 namespace {
-
-void Check(bool ok)
-{
-    if (!ok)
-        std::abort();
-}
-
-size_t NaiveFind(const std::string& text, size_t from, const std::string& pattern)
-{
-    if (pattern.empty() || from > text.size())
-        return std::string::npos;
-    for (size_t at = from; at + pattern.size() <= text.size(); ++at)
-        if (std::memcmp(text.data() + at, pattern.data(), pattern.size()) == 0)
-            return at;
-    return std::string::npos;
-}
-
-std::string NaiveUpper(std::string s)
-{
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - ('a' - 'A'));
-    return s;
-}
 
 // Every line break (CR LF, lone CR, lone LF) as CR LF.
 std::string NaiveCrLf(const std::string& s)
