@@ -39,6 +39,13 @@ bool HasLineBreak(std::string_view bytes)
 
 } // namespace
 
+Position FollowChange(Position pos, const TextChange& change)
+{
+    if (pos >= change.position + change.removedLength)
+        return pos + change.insertedLength - change.removedLength;
+    return std::min(pos, change.position);
+}
+
 TextDocument::TextDocument() : data_(Allocate(kMinGap)), capacity_(kMinGap), gapEnd_(kMinGap), lineStarts_{0} {}
 
 TextDocument::~TextDocument()

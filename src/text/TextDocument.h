@@ -33,6 +33,10 @@ struct TextChange {
     std::string_view inserted;
 };
 
+// Where a position stands after the change: beyond what was removed it moves with the text,
+// inside it to where it was (an insertion at pos puts pos after the text inserted).
+Position FollowChange(Position pos, const TextChange& change);
+
 class TextObserver {
 public:
     virtual ~TextObserver() = default;

@@ -163,41 +163,21 @@ private:
         return codec::ToExternalText(Doc().Range(from, to));
     }
 
-    // A word and the blanks after it; a run of other signs is a word of its own.
+    // A word and the blanks after it, within the piece of the line that holds pos.
     void WordAround(Position pos, Position* from, Position* to) const
     {
         const Position line = Doc().LineOf(pos);
-        Position start = Doc().LineStart(line);
-        Position end = Doc().LineEnd(line);
+        const Position start = Doc().LineStart(line);
+        const Position end = Doc().LineEnd(line);
         if (pos >= end) {
             *from = pos;
             *to = Next(pos);
             return;
         }
-        const auto kind = [&](Position p) { return int(text::ClassOf(static_cast<unsigned char>(Doc().At(p)))); };
-        // Within the piece of the line that holds pos.
         const Position pieceStart = start + (pos - start) / kPiece * kPiece;
-        start = pieceStart;
-        end = std::min(end, pieceStart + kPiece);
-        // Blanks belong to the word before them.
-        Position a = pos;
-        while (kind(pos) == 0 && a > start && kind(a - 1) == 0)
-            --a;
-        if (kind(pos) == 0 && a > start)
-            pos = a - 1;
-        const int k = kind(pos);
-        if (k != 0) {
-            a = pos;
-            while (a > start && kind(a - 1) == k)
-                --a;
-        }
-        Position b = a;
-        while (k != 0 && b < end && kind(b) == k)
-            ++b;
-        while (b < end && kind(b) == 0)
-            ++b;
-        *from = a;
-        *to = b;
+        const text::Span word = text::WordWithBlanksAt(Doc(), pos, pieceStart, std::min(end, pieceStart + kPiece));
+        *from = word.start;
+        *to = word.end;
     }
 
     // The screen line and the line break that ends it.

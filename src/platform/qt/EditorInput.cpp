@@ -82,10 +82,10 @@ void EditorView::TypeBytes(const std::string& bytes)
     ReplaceSelection(bytes);
 }
 
-void EditorView::DeleteBy(Position (EditorView::*step)(Position) const)
+void EditorView::DeleteBy(Position (*step)(const text::TextDocument&, Position))
 {
     if (anchor_ == caret_) {
-        const Position to = (this->*step)(caret_);
+        const Position to = step(document_, caret_);
         anchor_ = to;
     }
     ReplaceSelection({});
@@ -160,51 +160,6 @@ void EditorView::MoveCaret(Position to, bool extend, bool keepGoal)
     EnsureCaretVisible();
 }
 
-EditorView::Position EditorView::LeftOf(Position pos) const
-{
-    const Position line = document_.LineOf(pos);
-    if (pos == document_.LineStart(line))
-        return line == 0 ? 0 : document_.LineEnd(line - 1);
-    return pos - 1;
-}
-
-EditorView::Position EditorView::RightOf(Position pos) const
-{
-    const Position line = document_.LineOf(pos);
-    if (pos == document_.LineEnd(line))
-        return line + 1 < document_.LineCount() ? document_.LineStart(line + 1) : pos;
-    return pos + 1;
-}
-
-EditorView::Position EditorView::WordRightOf(Position pos) const
-{
-    const Position lineEnd = document_.LineEnd(document_.LineOf(pos));
-    if (pos == lineEnd)
-        return RightOf(pos);
-    const ByteClass first = ClassOf(static_cast<unsigned char>(document_.At(pos)));
-    if (first != ByteClass::Blank)
-        while (pos < lineEnd && ClassOf(static_cast<unsigned char>(document_.At(pos))) == first)
-            ++pos;
-    while (pos < lineEnd && ClassOf(static_cast<unsigned char>(document_.At(pos))) == ByteClass::Blank)
-        ++pos;
-    return pos;
-}
-
-EditorView::Position EditorView::WordLeftOf(Position pos) const
-{
-    const Position lineStart = document_.LineStart(document_.LineOf(pos));
-    if (pos == lineStart)
-        return LeftOf(pos);
-    while (pos > lineStart && ClassOf(static_cast<unsigned char>(document_.At(pos - 1))) == ByteClass::Blank)
-        --pos;
-    if (pos == lineStart)
-        return pos;
-    const ByteClass run = ClassOf(static_cast<unsigned char>(document_.At(pos - 1)));
-    while (pos > lineStart && ClassOf(static_cast<unsigned char>(document_.At(pos - 1))) == run)
-        --pos;
-    return pos;
-}
-
 EditorView::Position EditorView::LineHome(Position pos) const { return ScreenLineStart(ScreenLineOf(pos)); }
 
 EditorView::Position EditorView::LineEndOf(Position pos) const
@@ -263,13 +218,13 @@ bool EditorView::MoveByKey(QKeyEvent* event)
         const Position page = VisibleLines();
         switch (b.to) {
         case Left:
-            return MoveCaret(collapse ? SelectionStart() : LeftOf(caret_), extend), true;
+            return MoveCaret(collapse ? SelectionStart() : text::CharLeftOf(document_, caret_), extend), true;
         case Right:
-            return MoveCaret(collapse ? SelectionEnd() : RightOf(caret_), extend), true;
+            return MoveCaret(collapse ? SelectionEnd() : text::CharRightOf(document_, caret_), extend), true;
         case WordLeft:
-            return MoveCaret(WordLeftOf(caret_), extend), true;
+            return MoveCaret(text::WordLeftOf(document_, caret_), extend), true;
         case WordRight:
-            return MoveCaret(WordRightOf(caret_), extend), true;
+            return MoveCaret(text::WordRightOf(document_, caret_), extend), true;
         case Up:
             return MoveCaret(VerticalMove(caret_, -1), extend, true), true;
         case Down:
@@ -298,20 +253,20 @@ bool EditorView::EditByKey(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
     if (event->matches(QKeySequence::DeleteStartOfWord))
-        return DeleteBy(&EditorView::WordLeftOf), true;
+        return DeleteBy(text::WordLeftOf), true;
     if (event->matches(QKeySequence::DeleteEndOfWord))
-        return DeleteBy(&EditorView::WordRightOf), true;
+        return DeleteBy(text::WordRightOf), true;
     if (event->matches(QKeySequence::Redo))
         return Redo(), true;
     switch (event->key()) {
     case Qt::Key_Backspace:
         if (mods != Qt::NoModifier)
             return false;
-        return DeleteBy(&EditorView::LeftOf), true;
+        return DeleteBy(text::CharLeftOf), true;
     case Qt::Key_Delete:
         if (mods != Qt::NoModifier)
             return false;
-        return DeleteBy(&EditorView::RightOf), true;
+        return DeleteBy(text::CharRightOf), true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (mods != Qt::NoModifier)
@@ -438,7 +393,7 @@ void EditorView::mousePressEvent(QMouseEvent* event)
                SelectionStart() <= pressedWord_.start && SelectionEnd() >= pressedWord_.end) {
         // After a double click, to the nearer edge of the word clicked, keeping the first word.
         press_ = Press::Words;
-        const Word word = WordAt(pos);
+        const text::Span word = text::WordAt(document_, pos);
         const Position edge = pos - word.start < word.end - pos ? word.start : word.end;
         if (edge < pressedWord_.start)
             Select(pressedWord_.end, edge);
@@ -457,30 +412,12 @@ void EditorView::mousePressEvent(QMouseEvent* event)
     }
 }
 
-EditorView::Word EditorView::WordAt(Position pos) const
-{
-    const Position line = document_.LineOf(pos);
-    const Position lineStart = document_.LineStart(line);
-    const Position lineEnd = document_.LineEnd(line);
-    if (pos == lineEnd && pos > lineStart)
-        --pos;
-    Word word{pos, pos};
-    if (pos < lineEnd) {
-        const ByteClass run = ClassOf(static_cast<unsigned char>(document_.At(pos)));
-        while (word.start > lineStart && ClassOf(static_cast<unsigned char>(document_.At(word.start - 1))) == run)
-            --word.start;
-        while (word.end < lineEnd && ClassOf(static_cast<unsigned char>(document_.At(word.end))) == run)
-            ++word.end;
-    }
-    return word;
-}
-
 void EditorView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return mousePressEvent(event);
     doubleClickTime_ = event->timestamp();
-    pressedWord_ = WordAt(PositionAt(event->position()));
+    pressedWord_ = text::WordAt(document_, PositionAt(event->position()));
     press_ = Press::Words;
     goalX_ = -1;
     Select(pressedWord_.start, pressedWord_.end);
@@ -518,7 +455,7 @@ void EditorView::mouseMoveEvent(QMouseEvent* event)
     const Position pos = PositionAt(event->position());
     if (press_ == Press::Words) {
         // Whole words on from the word first clicked.
-        const Word word = WordAt(pos);
+        const text::Span word = text::WordAt(document_, pos);
         if (word.start < pressedWord_.start)
             Select(pressedWord_.end, word.start);
         else

@@ -5,7 +5,7 @@
 #include "platform/qt/Codec.h"
 #include "platform/qt/EditorAccessible.h"
 #include "platform/qt/FormHost.h"
-#include "platform/qt/TabStops.h"
+#include "text/TabStops.h"
 #include "text/Words.h"
 
 #include <QAccessible>
@@ -35,6 +35,7 @@ QFont EditorFont()
 
 using text::ByteClass;
 using text::ClassOf;
+using text::kUnitsPerCell;
 
 // Bytes with no glyph: drawn as a mark of their own.
 bool IsControl(unsigned char b)
@@ -118,15 +119,8 @@ void EditorView::Redo()
 
 void EditorView::TextChanged(const text::TextChange& change)
 {
-    // Positions after the edit move with the text; inside what was removed, to its start.
-    const auto follow = [&](Position& pos) {
-        if (pos >= change.position + change.removedLength)
-            pos += change.insertedLength - change.removedLength;
-        else if (pos > change.position)
-            pos = change.position;
-    };
-    follow(anchor_);
-    follow(caret_);
+    anchor_ = text::FollowChange(anchor_, change);
+    caret_ = text::FollowChange(caret_, change);
     if (const auto primary = primary_.lock())
         primary->Follow(change);
     if (!detached_)
@@ -187,7 +181,7 @@ void EditorView::SetPrimarySelection()
     if (anchor_ == caret_ || !clipboard->supportsSelection())
         return;
     // The clipboard's data holds the text; the view only keeps it up to date while it lasts.
-    const auto text = std::make_shared<SelectedText>(document_, SelectionStart(), SelectionEnd());
+    const auto text = std::make_shared<text::SelectedText>(document_, SelectionStart(), SelectionEnd());
     primary_ = text;
     clipboard->setMimeData(new ByteTextMime([text] { return text->Bytes(); }), QClipboard::Selection);
 }
@@ -219,7 +213,7 @@ void EditorView::SetupFont()
     const QFontMetricsF metrics(font());
     charWidth_ = metrics.horizontalAdvance(QLatin1Char('x'));
     unitWidth_ = charWidth_ / kUnitsPerCell;
-    const text::ColumnMetrics columns = EditorColumnMetrics(charWidth_);
+    const text::ColumnMetrics columns = text::EditorColumnMetrics(charWidth_);
     if (!(columns == columns_.Metrics())) {
         columns_.SetMetrics(columns);
         if (wrap_)

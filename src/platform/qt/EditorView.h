@@ -3,11 +3,12 @@
 // in sight, in a fixed-pitch font, and turns keys, the mouse, the clipboard and drag and drop
 // into edits of the document. Internal to the platform layer.
 #include "platform/RichEdit.h"
-#include "platform/qt/SelectedText.h"
 #include "text/LineColumns.h"
 #include "text/LineTags.h"
+#include "text/SelectedText.h"
 #include "text/TextDocument.h"
 #include "text/UndoHistory.h"
+#include "text/Words.h"
 #include "text/WrapIndex.h"
 
 #include <QAbstractScrollArea>
@@ -16,8 +17,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-
-class QMimeData;
 
 class EditorView : public QAbstractScrollArea, private text::TextObserver {
     Q_OBJECT
@@ -104,22 +103,11 @@ private:
     bool MoveByKey(QKeyEvent* event);
     bool EditByKey(QKeyEvent* event);
     void MoveCaret(Position to, bool extend, bool keepGoal = false);
-    Position LeftOf(Position pos) const;
-    Position RightOf(Position pos) const;
-    Position WordLeftOf(Position pos) const;
-    Position WordRightOf(Position pos) const;
-    // The run of one kind of byte (a word, blanks, signs) at pos, within its line.
-    struct Word {
-        Position start = 0;
-        Position end = 0;
-    };
-    Word WordAt(Position pos) const;
     Position LineHome(Position pos) const;
     Position LineEndOf(Position pos) const;
     Position VerticalMove(Position pos, Position screenLines);
-    void DeleteBy(Position (EditorView::*step)(Position) const);
+    void DeleteBy(Position (*step)(const text::TextDocument&, Position));
     void TypeBytes(const std::string& bytes);
-    void InsertMime(const QMimeData* mime, Position at);
 
     // Geometry of the fixed-pitch layout.
     void SetupFont();
@@ -180,7 +168,7 @@ private:
 
     // Shown while the editor has the focus, and while a pop-up menu has it from the editor.
     bool selectionShown_ = false;
-    std::weak_ptr<SelectedText> primary_;
+    std::weak_ptr<text::SelectedText> primary_;
     QBasicTimer blink_;
     bool caretShown_ = true;
     // An input method's text being composed, shown at the caret and not yet in the document, and
@@ -192,7 +180,7 @@ private:
     enum class Press { None, Selecting, Words, MaybeDrag };
     Press press_ = Press::None;
     QPoint pressPoint_;
-    Word pressedWord_;
+    text::Span pressedWord_;
     // When the last double click was: a third click soon after it selects the line.
     quint64 doubleClickTime_ = 0;
     QBasicTimer autoScroll_;
