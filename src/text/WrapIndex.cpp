@@ -276,17 +276,15 @@ void WrapIndex::RecountLine(Position line, Position offset, Position removed, Po
 
 void WrapIndex::TextChanged(const TextChange& change)
 {
-    const Position line = document_.LineOf(change.position);
-    const Position removedBreaks = Position(std::count(change.removed.begin(), change.removed.end(), '\n'));
-    const Position insertedBreaks = Position(std::count(change.inserted.begin(), change.inserted.end(), '\n'));
-    if (removedBreaks == 0 && insertedBreaks == 0) {
+    const Position line = change.line;
+    if (change.removedLines == 0 && change.insertedLines == 0) {
         RecountLine(line, change.position - document_.LineStart(line), change.removedLength, change.insertedLength);
         return;
     }
     std::vector<LineCount> counts;
-    for (Position i = 0; i <= insertedBreaks; ++i)
+    for (Position i = 0; i <= change.insertedLines; ++i)
         counts.push_back(CountLine(line + i));
-    ReplaceLines(line, removedBreaks + 1, std::move(counts));
+    ReplaceLines(line, change.removedLines + 1, std::move(counts));
 }
 
 void WrapIndex::TextLoaded() { CountAll(); }

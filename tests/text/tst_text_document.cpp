@@ -42,14 +42,15 @@ struct Recorder : text::TextObserver {
     ~Recorder() override { doc.RemoveObserver(this); }
     void TextChanged(const text::TextChange& c) override
     {
-        changes.push_back(
-            {c.position, c.removedLength, c.insertedLength, std::string(c.removed), std::string(c.inserted)});
+        changes.push_back({c.position, c.removedLength, c.insertedLength, std::string(c.removed),
+                           std::string(c.inserted), c.line, c.removedLines, c.insertedLines});
         after = doc.Text();
     }
     void TextLoaded() override { ++loads; }
     struct Change {
         Position position, removedLength, insertedLength;
         std::string removed, inserted;
+        Position line, removedLines, insertedLines;
     };
     TextDocument& doc;
     std::vector<Change> changes;
@@ -69,6 +70,8 @@ private slots:
     void editsKeepBreaksWhole_data();
     void editsKeepBreaksWhole();
     void observerSeesRemovedAndInserted();
+    void changeSaysItsLines_data();
+    void changeSaysItsLines();
     void snapshotAndRevision();
     void snapshotKeepsTheTextAsItStood_data();
     void snapshotKeepsTheTextAsItStood();
@@ -207,6 +210,44 @@ void TextDocumentTest::observerSeesRemovedAndInserted()
     QCOMPARE(Bytes(recorder.after), QByteArray("onE\r\nTtwo"));
     doc.Load("x");
     QCOMPARE(recorder.loads, 1);
+}
+
+void TextDocumentTest::changeSaysItsLines_data()
+{
+    // On "a\r\nb\r\nc\r\nd": from..to replaced; the line the change tells, the line breaks it
+    // says it took and brought.
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QByteArray>("inserted");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("removedLines");
+    QTest::addColumn<int>("insertedLines");
+    QTest::newRow("within a line") << 3 << 4 << QByteArray("xyz") << 1 << 0 << 0;
+    QTest::newRow("a line split") << 4 << 4 << QByteArray("\r\n") << 1 << 0 << 1;
+    QTest::newRow("a lone LF brought") << 9 << 9 << QByteArray("\n\n") << 3 << 0 << 2;
+    QTest::newRow("two lines joined") << 1 << 3 << QByteArray() << 0 << 1 << 0;
+    QTest::newRow("lines taken away") << 3 << 9 << QByteArray() << 1 << 2 << 0;
+    QTest::newRow("typed inside a line break") << 2 << 2 << QByteArray("q") << 0 << 0 << 0;
+    QTest::newRow("a range ending inside a break") << 4 << 5 << QByteArray() << 1 << 1 << 0;
+    QTest::newRow("everything, by other lines") << 0 << 10 << QByteArray("x\ny\rz") << 0 << 3 << 2;
+}
+
+void TextDocumentTest::changeSaysItsLines()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QByteArray, inserted);
+    QFETCH(int, line);
+    QFETCH(int, removedLines);
+    QFETCH(int, insertedLines);
+    TextDocument doc;
+    doc.Load("a\r\nb\r\nc\r\nd");
+    Recorder recorder(doc);
+    doc.Replace(from, to, Std(inserted));
+    QCOMPARE(recorder.changes.size(), size_t(1));
+    QCOMPARE(recorder.changes[0].line, Position(line));
+    QCOMPARE(recorder.changes[0].removedLines, Position(removedLines));
+    QCOMPARE(recorder.changes[0].insertedLines, Position(insertedLines));
 }
 
 void TextDocumentTest::snapshotAndRevision()

@@ -125,9 +125,7 @@ void EditorView::TextChanged(const text::TextChange& change)
         primary->Follow(change);
     if (!detached_)
         edit_.TextChanged(int(change.position), int(change.removedLength), change.inserted);
-    const Position first = document_.LineOf(change.position);
-    const Position last = document_.LineOf(change.position + change.insertedLength);
-    for (Position line = first; line <= last; ++line)
+    for (Position line = change.line; line <= change.line + change.insertedLines; ++line)
         widestColumns_ =
             std::max(widestColumns_, (document_.LineEnd(line) - document_.LineStart(line)) * kUnitsPerCell);
     UpdateScrollBars();
