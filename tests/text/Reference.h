@@ -255,22 +255,6 @@ private:
     std::vector<std::uint8_t> tags_;
 };
 
-// Backspace (back) or Delete at the caret, on the engine and on the model alike, as the view
-// makes it: a line break goes whole. Returns where the caret is after it, or -1 when there is
-// nothing there to delete.
-inline Position DeleteAtCaret(text::TextDocument& doc, Document& model, Position caret, bool back)
-{
-    caret = doc.Snap(caret);
-    const Position from = back ? caret - 1 : caret;
-    const Position to = back ? caret : caret + 1;
-    if (from < 0 || to > Position(model.Text().size()))
-        return -1;
-    const Position at = doc.Snap(from);
-    doc.Erase(from, to);
-    model.Replace(from, to, "");
-    return at;
-}
-
 // Where each screen line of one line starts: words (runs of bytes other than space and tab)
 // are placed while they fit, the blanks after them hang past the width, a word that does not
 // fit starts a new screen line, one wider than the width is cut where it reaches it.

@@ -1,4 +1,5 @@
 // The document's bytes, lines, search and undo, against the plain models in Reference.h.
+#include "RandomEdit.h"
 #include "Reference.h"
 #include "text/TextDocument.h"
 #include "text/UndoHistory.h"
@@ -56,6 +57,25 @@ struct Recorder : text::TextObserver {
     std::vector<Change> changes;
     std::string after;
     int loads = 0;
+};
+
+// The random edits' choices, from a seeded generator.
+class SeededChoices {
+public:
+    explicit SeededChoices(unsigned seed) : random_(seed) {}
+    unsigned Pick(unsigned n) { return unsigned(random_() % n); }
+    Position Place(Position length) { return Position(Pick(unsigned(length + 3))) - 1; }
+    std::string Bytes(unsigned maxLength)
+    {
+        static const std::string kAlphabet("aAbz \t\r\n\0\xe9", 10);
+        std::string bytes;
+        for (unsigned n = Pick(maxLength + 1); n > 0; --n)
+            bytes += kAlphabet[Pick(unsigned(kAlphabet.size()))];
+        return bytes;
+    }
+
+private:
+    std::mt19937 random_;
 };
 
 } // namespace
@@ -453,87 +473,13 @@ void TextDocumentTest::savePoint()
 
 void TextDocumentTest::randomEditsAgainstModel()
 {
-    std::mt19937 random(20240611);
-    auto pick = [&](int n) { return int(random() % unsigned(n)); };
-    const std::string alphabet = "aAbz \t\r\n\0\xe9";
-    auto randomBytes = [&](int maxLength) {
-        std::string s;
-        for (int i = pick(maxLength + 1); i > 0; --i)
-            s += alphabet[size_t(pick(int(alphabet.size())))];
-        return s;
-    };
-
-    TextDocument doc;
-    text::UndoHistory history(doc);
+    SeededChoices choose(20240611);
+    text::EditBuffer buffer;
+    const TextDocument& doc = buffer.Document();
     reference::Document model;
-    text::Selection selection;
     for (int step = 0; step < 6000; ++step) {
-        const Position length = Position(model.Text().size());
-        const int op = pick(100);
-        const Position a = pick(int(length) + 3) - 1;
-        const Position b = pick(int(length) + 3) - 1;
-        if (op < 30) {
-            // Typing at the caret.
-            const std::string c(1, alphabet[size_t(pick(int(alphabet.size())))]);
-            const Position caret = doc.Snap(selection.caret);
-            const Position end = doc.Replace(caret, caret, c);
-            QCOMPARE(model.Replace(caret, caret, c), end);
-            selection = {end, end};
-        } else if (op < 40) {
-            // Backspace or Delete at the caret.
-            const Position at = reference::DeleteAtCaret(doc, model, selection.caret, pick(2) == 0);
-            if (at < 0)
-                continue;
-            selection = {at, at};
-        } else if (op < 60) {
-            const std::string bytes = randomBytes(8);
-            const Position end = doc.Replace(a, b, bytes);
-            QCOMPARE(model.Replace(a, b, bytes), end);
-            selection = {end, end};
-        } else if (op < 68) {
-            if (!history.CanUndo())
-                continue;
-            const text::Selection restored = history.Undo();
-            QCOMPARE(restored, model.Undo());
-            selection = restored;
-            continue;
-        } else if (op < 72) {
-            if (!history.CanRedo())
-                continue;
-            const text::Selection redone = history.Redo();
-            QCOMPARE(redone, model.Redo());
-            selection = redone;
-            continue;
-        } else if (op < 82) {
-            selection = {std::clamp<Position>(a, 0, length), std::clamp<Position>(b, 0, length)};
-        } else if (op < 88) {
-            history.BeginGroup();
-            model.BeginGroup();
-            for (int i = pick(4); i > 0; --i) {
-                const Position from = pick(int(model.Text().size()) + 1);
-                const Position to = from + pick(3);
-                const std::string bytes = randomBytes(4);
-                const Position end = doc.Replace(from, to, bytes);
-                QCOMPARE(model.Replace(from, to, bytes), end);
-            }
-            history.EndGroup();
-            model.EndGroup();
-        } else if (op < 94) {
-            history.SetSavePoint();
-            model.SetSavePoint();
-        } else if (op < 96) {
-            const std::string bytes = randomBytes(30);
-            doc.Load(bytes);
-            model.Load(bytes);
-            selection = {};
-        } else {
-            const std::string pattern = randomBytes(3);
-            const bool matchCase = pick(2) == 0;
-            QCOMPARE(doc.Find(a, pattern, matchCase), reference::Find(model.Text(), a, pattern, matchCase));
-            continue;
-        }
-        history.SetSelection(selection);
-        model.SetSelection(selection);
+        const char* disagreement = reference::RandomEditStep(buffer, model, choose);
+        QVERIFY2(!disagreement, disagreement);
 
         const std::string& expected = model.Text();
         QCOMPARE(Bytes(doc.Text()), Bytes(expected));
@@ -546,9 +492,9 @@ void TextDocumentTest::randomEditsAgainstModel()
         }
         for (Position pos = 0; pos <= Position(expected.size()); ++pos)
             QCOMPARE(doc.LineOf(pos), reference::LineOf(expected, pos));
-        QCOMPARE(history.Modified(), model.Modified());
-        QCOMPARE(history.CanUndo(), model.CanUndo());
-        QCOMPARE(history.CanRedo(), model.CanRedo());
+        QCOMPARE(buffer.History().Modified(), model.Modified());
+        QCOMPARE(buffer.History().CanUndo(), model.CanUndo());
+        QCOMPARE(buffer.History().CanRedo(), model.CanRedo());
     }
 }
 
