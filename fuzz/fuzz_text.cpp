@@ -166,6 +166,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     }
     text::WrapIndex wrap(doc, 1 + int(script.Byte() % 24), Metrics(script));
     text::LineColumns columns(doc, Metrics(script));
+    reference::Following followingWrap(doc, wrap);
+    reference::Following followingColumns(doc, columns);
     reference::LineTags tagsModel(doc);
     // Taken now and then; in between it keeps the text it was taken of.
     std::shared_ptr<const text::TextSnapshot> snapshot = doc.Snapshot();

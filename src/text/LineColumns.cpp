@@ -12,10 +12,7 @@ constexpr Position kCheckpointEvery = 4 * 1024;
 
 LineColumns::LineColumns(TextDocument& document, const ColumnMetrics& metrics) : document_(document), metrics_(metrics)
 {
-    document_.AddObserver(this);
 }
-
-LineColumns::~LineColumns() { document_.RemoveObserver(this); }
 
 void LineColumns::SetMetrics(const ColumnMetrics& metrics)
 {

@@ -77,10 +77,7 @@ WrapIndex::WrapIndex(TextDocument& document, int width, const ColumnMetrics& met
       metrics_(metrics)
 {
     CountAll();
-    document_.AddObserver(this);
 }
-
-WrapIndex::~WrapIndex() { document_.RemoveObserver(this); }
 
 void WrapIndex::SetWidth(int width)
 {
@@ -298,11 +295,6 @@ Position WrapIndex::Prefix(Position line) const
 }
 
 Position WrapIndex::ScreenLineCount() const { return Prefix(Position(counts_.size())); }
-
-Position WrapIndex::ScreenLinesOf(Position line) const
-{
-    return counts_[size_t(std::clamp<Position>(line, 0, Position(counts_.size()) - 1))];
-}
 
 Position WrapIndex::FirstScreenLineOf(Position line) const
 {

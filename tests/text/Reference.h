@@ -225,6 +225,23 @@ private:
     std::uint64_t savedId_ = 0;
 };
 
+// Tells observer of every change of doc while it lives, as the editor's view tells the
+// indexes it keeps (WrapIndex, LineColumns).
+class Following {
+public:
+    Following(text::TextDocument& doc, text::TextObserver& observer) : doc_(doc), observer_(observer)
+    {
+        doc_.AddObserver(&observer_);
+    }
+    ~Following() { doc_.RemoveObserver(&observer_); }
+    Following(const Following&) = delete;
+    Following& operator=(const Following&) = delete;
+
+private:
+    text::TextDocument& doc_;
+    text::TextObserver& observer_;
+};
+
 // A value for every line, kept in a plain array beside the document: the lines an edit joins
 // keep the first one's value, and the lines it adds take that of the line it splits.
 class LineTags : public text::TextObserver {
