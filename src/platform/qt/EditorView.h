@@ -40,6 +40,7 @@ public:
     // The margin before the text, in pixels (the first-line indent).
     void SetIndent(qreal pixels);
     qreal Indent() const { return indent_; }
+
     // Screen lines: logical lines, or while wrapping the lines the wrap index counts.
     Position ScreenLineCount() const;
     Position ScreenLineOf(Position pos) const;
