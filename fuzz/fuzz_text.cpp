@@ -1,13 +1,13 @@
 // The text engine against the plain models of tests/text/Reference.h: the input is a script of
-// edits, undos, selections, loads, searches, width changes and line values, run on a
-// TextDocument with its UndoHistory, WrapIndex, LineColumns and LineTags and on the models side
-// by side; after every step the two must agree on the text, the lines, undo, the screen lines,
-// the columns and every line's value.
+// a user's edits (the random step the engine's test makes too, tests/text/RandomEdit.h),
+// searches in a snapshot, width changes, line values and long stretches, run on an EditBuffer
+// with a WrapIndex and LineColumns and on the models side by side; after every step the two
+// must agree on the text, the lines, undo and redo, the screen lines, the columns and every
+// line's value.
+#include "RandomEdit.h"
 #include "Reference.h"
+#include "text/EditBuffer.h"
 #include "text/LineColumns.h"
-#include "text/LineTags.h"
-#include "text/TextDocument.h"
-#include "text/UndoHistory.h"
 #include "text/WrapIndex.h"
 
 #include <cstdio>
@@ -37,6 +37,7 @@ public:
     bool Done() const { return at_ >= size_; }
     unsigned Byte() { return at_ < size_ ? data_[at_++] : 0; }
     unsigned Word() { return Byte() | Byte() << 8; }
+    unsigned Pick(unsigned n) { return Byte() % n; }
     // -1 .. length + 1: positions just outside the text are edits the engine must clamp.
     Position Place(Position length) { return Position(Word() % unsigned(length + 3)) - 1; }
     std::string Bytes(unsigned maxLength)
@@ -155,10 +156,9 @@ void CheckColumns(const text::TextDocument& doc, const text::LineColumns& column
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
     Script script(data, size);
-    text::TextDocument doc;
-    text::UndoHistory history(doc);
+    text::EditBuffer buffer;
+    text::TextDocument& doc = buffer.Document();
     reference::Document model;
-    text::Selection selection;
     {
         const std::string first = script.Bytes(255);
         doc.Load(first);
@@ -166,7 +166,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     }
     text::WrapIndex wrap(doc, 1 + int(script.Byte() % 24), Metrics(script));
     text::LineColumns columns(doc, Metrics(script));
-    text::LineTags tags(doc);
+    reference::Following followingWrap(doc, wrap);
+    reference::Following followingColumns(doc, columns);
     reference::LineTags tagsModel(doc);
     // Taken now and then; in between it keeps the text it was taken of.
     std::shared_ptr<const text::TextSnapshot> snapshot = doc.Snapshot();
@@ -174,61 +175,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 
     for (int step = 0; step < 200 && !script.Done(); ++step) {
         const Position length = Position(model.Text().size());
-        const unsigned op = script.Byte() % 17;
+        const unsigned op = script.Byte() % 8;
         if (op < 4) {
-            // Typing at the caret.
-            const std::string c = script.Bytes(1);
-            const Position caret = doc.Snap(selection.caret);
-            const Position end = doc.Replace(caret, caret, c);
-            CHECK(model.Replace(caret, caret, c) == end);
-            selection = {end, end};
-        } else if (op < 6) {
-            // Backspace or Delete at the caret.
-            const Position at = reference::DeleteAtCaret(doc, model, selection.caret, script.Byte() % 2 == 0);
-            if (at < 0)
-                continue;
-            selection = {at, at};
-        } else if (op < 8) {
-            const Position from = script.Place(length);
-            const Position to = script.Place(length);
-            const std::string bytes = script.Bytes(12);
-            const Position end = doc.Replace(from, to, bytes);
-            CHECK(model.Replace(from, to, bytes) == end);
-            selection = {end, end};
-        } else if (op == 8) {
-            if (!history.CanUndo())
-                continue;
-            const text::Selection restored = history.Undo();
-            CHECK(restored == model.Undo());
-            selection = restored;
-        } else if (op == 9) {
-            selection = {std::clamp<Position>(script.Place(length), 0, length),
-                         std::clamp<Position>(script.Place(length), 0, length)};
-        } else if (op == 10) {
-            // As Replace All makes its edits: one step.
-            history.BeginGroup();
-            model.BeginGroup();
-            for (unsigned i = script.Byte() % 5; i > 0; --i) {
-                const Position from = script.Place(Position(model.Text().size()));
-                const Position to = from + Position(script.Byte() % 4);
-                const std::string bytes = script.Bytes(4);
-                CHECK(doc.Replace(from, to, bytes) == model.Replace(from, to, bytes));
-            }
-            history.EndGroup();
-            model.EndGroup();
-        } else if (op == 11) {
-            history.SetSavePoint();
-            model.SetSavePoint();
-        } else if (op == 12) {
-            const std::string bytes = script.Bytes(255);
-            doc.Load(bytes);
-            model.Load(bytes);
-            selection = {};
-        } else if (op == 13) {
+            const char* disagreement = reference::RandomEditStep(buffer, model, script);
+            if (disagreement)
+                std::fprintf(stderr, "fuzz_text: the buffer and the model disagree on %s\n", disagreement);
+            CHECK(!disagreement);
+        } else if (op == 4) {
             const std::string pattern = script.Bytes(3);
             const Position from = script.Place(length);
             const bool matchCase = script.Byte() % 2 == 0;
-            CHECK(doc.Find(from, pattern, matchCase) == reference::Find(model.Text(), from, pattern, matchCase));
             CHECK(snapshot->Length() == Position(snapshotText.size()));
             CHECK(snapshot->Find(from, pattern, matchCase) == reference::Find(snapshotText, from, pattern, matchCase));
             if (script.Byte() % 4 == 0) {
@@ -236,14 +192,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
                 snapshotText = model.Text();
             }
             continue;
-        } else if (op == 14) {
-            // Some lines given a value, as alignment gives paragraphs theirs.
+        } else if (op == 5) {
+            // Some lines given a value, as alignment gives the paragraphs the selection touches.
             const Position first = Position(script.Byte() % unsigned(doc.LineCount()));
             const Position last = std::min(doc.LineCount() - 1, first + Position(script.Byte() % 4));
             const std::uint8_t value = std::uint8_t(script.Byte() % 3);
-            tags.Set(first, last, value);
+            buffer.Select(doc.LineStart(first), doc.LineEnd(last));
+            model.SetSelection(buffer.Selected());
+            buffer.TagSelectedLines(value);
             tagsModel.Set(first, last, value);
-        } else if (op == 15) {
+        } else if (op == 6) {
             if (script.Byte() % 2)
                 wrap.SetWidth(int(script.Byte() % 40) - 2);
             else
@@ -258,21 +216,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
             for (Position n = 4097 + Position(script.Byte()) * 512; Position(run.size()) < n && !unit.empty();)
                 run += unit;
             const Position at = script.Place(length);
-            const Position end = doc.Replace(at, at, run);
-            CHECK(model.Replace(at, at, run) == end);
-            selection = {end, end};
+            buffer.Replace(at, at, run);
+            const Position end = model.Replace(at, at, run);
+            CHECK(buffer.Selected() == (text::Selection{end, end}));
+            model.SetSelection(buffer.Selected());
         }
-        history.SetSelection(selection);
-        model.SetSelection(selection);
 
         const std::vector<Position> places = Places(doc.Length(), script);
         CheckDocument(doc, model, places);
-        CHECK(history.Modified() == model.Modified());
-        CHECK(history.CanUndo() == model.CanUndo());
+        CHECK(buffer.History().Modified() == model.Modified());
+        CHECK(buffer.History().CanUndo() == model.CanUndo());
+        CHECK(buffer.History().CanRedo() == model.CanRedo());
         CheckWrap(doc, wrap, places);
         CheckColumns(doc, columns, places);
         for (Position line = 0; line < doc.LineCount(); ++line)
-            CHECK(tags.At(line) == tagsModel.At(line));
+            CHECK(buffer.Tags().At(line) == tagsModel.At(line));
     }
     return 0;
 }

@@ -335,6 +335,32 @@ private slots:
         QCOMPARE(edit.LineFromChar(-1), 2);
     }
 
+    // A paste that wraps into more screen lines than the view shows: the view counts the new
+    // screen lines before it sets its scroll range, so it can scroll to the caret after them.
+    void pasteWrappedIntoManyLinesShowsTheCaret()
+    {
+        frmMain->MenuNewClick(nullptr);
+        auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+        widgets::WindowOf(*w)->resize(300, 300);
+        w->MenuWordWrapClick(nullptr);
+        QCoreApplication::processEvents();
+        std::string paragraph;
+        for (int i = 0; i < 400; ++i)
+            paragraph += "word" + std::to_string(i % 10) + " ";
+        TRichEdit& edit = *w->Editor;
+        QGuiApplication::clipboard()->setText(QString::fromStdString(paragraph));
+        QTest::keyClick(widgets::EditorOf(edit), Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(edit.GetTextLen(), int(paragraph.size()));
+        const int caretLine = edit.LineFromChar(-1);
+        const widgets::ShownLines shown = widgets::ShownLinesOf(edit);
+        QVERIFY2(caretLine > shown.room, "the paragraph wraps into more lines than the view shows");
+        QVERIFY2(caretLine >= shown.first && caretLine < shown.first + shown.room,
+                 qPrintable(QString("caret on line %1, lines %2 to %3 shown")
+                                .arg(caretLine)
+                                .arg(shown.first)
+                                .arg(shown.first + shown.room - 1)));
+    }
+
     // Text from an input method (compose, dead keys, IBus): committed as the code page has it;
     // the input method is told only a stretch of the line around the caret.
     void inputMethod()

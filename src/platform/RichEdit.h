@@ -9,8 +9,9 @@
 #include <string_view>
 
 namespace text {
+class EditBuffer;
 class TextSnapshot;
-}
+} // namespace text
 class DocumentJournal;
 class LeftJournal;
 class TForm;
@@ -117,9 +118,6 @@ public:
     void BeginEditGroup();
     void EndEditGroup();
 
-    // Every change of the text is reported here by the view, in the program's bytes (a line
-    // break is CR LF): at position, removed bytes were taken out and inserted put in their place.
-    void TextChanged(int position, int removed, std::string_view inserted);
     // Makes the edits of a journal left behind on the text that was loaded, which must be the
     // one they were made on (EPlatformError otherwise, and nothing is changed); the text is
     // then modified.
@@ -141,10 +139,20 @@ public:
     TForm* Form() const { return form_; }
 
 private:
-    TForm* form_;
-    TEditorHandle* widget_;
-    TScrollStyle scrollBars_ = ssBoth;
-    // Unsaved edits kept safe; told of each load and save.
     friend class TRichEditLines;
+    friend class TParaAttributes;
+    class JournalFeed;
+    // The view over the buffer, on the Qt side.
+    void MakeView();
+    void DestroyView();
+
+    TForm* form_;
+    // The text, its undo, the paragraphs' alignments and the selection; the view borrows it.
+    std::unique_ptr<text::EditBuffer> buffer_;
+    // Unsaved edits kept safe: it hears of every edit from the document, and of each load and
+    // save from Lines.
     std::unique_ptr<DocumentJournal> journal_;
+    std::unique_ptr<JournalFeed> feed_;
+    TEditorHandle* widget_ = nullptr;
+    TScrollStyle scrollBars_ = ssBoth;
 };

@@ -12,10 +12,7 @@ constexpr Position kCheckpointEvery = 4 * 1024;
 
 LineColumns::LineColumns(TextDocument& document, const ColumnMetrics& metrics) : document_(document), metrics_(metrics)
 {
-    document_.AddObserver(this);
 }
-
-LineColumns::~LineColumns() { document_.RemoveObserver(this); }
 
 void LineColumns::SetMetrics(const ColumnMetrics& metrics)
 {
@@ -108,10 +105,8 @@ void LineColumns::TextChanged(const TextChange& change)
 {
     // The edited line keeps its checkpoints up to the edit; the lines it removed go, and those
     // after it move.
-    const Position line = document_.LineOf(change.position);
+    const Position line = change.line;
     const Position offset = change.position - document_.LineStart(line);
-    const Position removedBreaks = Position(std::count(change.removed.begin(), change.removed.end(), '\n'));
-    const Position insertedBreaks = Position(std::count(change.inserted.begin(), change.inserted.end(), '\n'));
     auto at = std::lower_bound(longLines_.begin(), longLines_.end(), line,
                                [](const LongLine& l, Position value) { return l.line < value; });
     if (at != longLines_.end() && at->line == line) {
@@ -119,11 +114,11 @@ void LineColumns::TextChanged(const TextChange& change)
         ++at;
     }
     auto end = at;
-    while (end != longLines_.end() && end->line <= line + removedBreaks)
+    while (end != longLines_.end() && end->line <= line + change.removedLines)
         ++end;
     at = longLines_.erase(at, end);
     for (; at != longLines_.end(); ++at)
-        at->line += insertedBreaks - removedBreaks;
+        at->line += change.insertedLines - change.removedLines;
 }
 
 void LineColumns::TextLoaded() { longLines_.clear(); }

@@ -2,6 +2,7 @@
 // Columns while word wrap is off: the column of a position within its line (tabs expanded)
 // and the position at a column. Lines longer than 4 KiB get checkpoints on first use, kept
 // up to the first edit in them, so the end of a 10 MB line is reached without walking it.
+// Its owner tells it of the document's edits (TextChanged, TextLoaded).
 #include "text/ColumnMetrics.h"
 #include "text/TextDocument.h"
 
@@ -13,7 +14,6 @@ namespace text {
 class LineColumns : public TextObserver {
 public:
     LineColumns(TextDocument& document, const ColumnMetrics& metrics = {});
-    ~LineColumns() override;
     LineColumns(const LineColumns&) = delete;
     LineColumns& operator=(const LineColumns&) = delete;
 

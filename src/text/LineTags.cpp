@@ -5,14 +5,6 @@
 namespace text {
 namespace {
 
-Position LineBreaks(std::string_view bytes)
-{
-    Position count = 0;
-    for (std::size_t at = bytes.find('\n'); at != std::string_view::npos; at = bytes.find('\n', at + 1))
-        ++count;
-    return count;
-}
-
 bool Before(const std::pair<Position, std::uint8_t>& tag, Position line) { return tag.first < line; }
 
 } // namespace
@@ -44,11 +36,11 @@ void LineTags::TextChanged(const TextChange& change)
 {
     if (tags_.empty())
         return;
-    const Position removed = LineBreaks(change.removed);
-    const Position inserted = LineBreaks(change.inserted);
+    const Position removed = change.removedLines;
+    const Position inserted = change.insertedLines;
     if (removed == 0 && inserted == 0)
         return;
-    const Position line = document_.LineOf(change.position);
+    const Position line = change.line;
     const std::uint8_t value = At(line);
     const auto from = std::lower_bound(tags_.begin(), tags_.end(), line + 1, Before);
     const auto to = std::lower_bound(from, tags_.end(), line + removed + 1, Before);

@@ -39,6 +39,13 @@ bool HasLineBreak(std::string_view bytes)
 
 } // namespace
 
+Position FollowChange(Position pos, const TextChange& change)
+{
+    if (pos >= change.position + change.removedLength)
+        return pos + change.insertedLength - change.removedLength;
+    return std::min(pos, change.position);
+}
+
 TextDocument::TextDocument() : data_(Allocate(kMinGap)), capacity_(kMinGap), gapEnd_(kMinGap), lineStarts_{0} {}
 
 TextDocument::~TextDocument()
@@ -234,7 +241,7 @@ void TextDocument::MoveStep(Position line)
         stepDelta_ = 0;
 }
 
-Position TextDocument::Replace(Position from, Position to, std::string_view bytes)
+void TextDocument::WidenToBreaks(Position& from, Position& to) const
 {
     const Position length = Length();
     from = std::clamp<Position>(from, 0, length);
@@ -248,31 +255,19 @@ Position TextDocument::Replace(Position from, Position to, std::string_view byte
         if (to < length && At(to) == '\n')
             ++to;
     }
-    if (from == to && bytes.empty())
-        return from;
-    // Erase passes a view of nothing whose data is null, which memchr and memcpy must not see.
-    if (bytes.empty())
-        bytes = std::string_view("", 0);
-    std::string normalised;
-    if (HasLineBreak(bytes)) {
-        normalised = NormaliseLineBreaks(bytes);
-        bytes = normalised;
-    }
-    const Position inserted = Position(bytes.size());
-    CheckLength(length - (to - from) + inserted);
-    KeepSnapshot();
-    ReserveGap(inserted - (to - from));
-    std::string removed;
-    if (!observers_.empty() && to > from)
-        removed = Range(from, to);
+}
 
-    // Lines: the starts within from+1..to go, those of the inserted text come, and the lines
-    // after shift by the difference.
+void TextDocument::ReplaceLineStarts(TextChange& change, std::string_view bytes)
+{
+    // The starts within from+1..to go, those of the inserted text come, and the lines after
+    // shift by the difference.
+    const Position from = change.position;
+    const Position to = from + change.removedLength;
     const Position first = LineOf(from);
     // Most edits lie within one line: no second search for it.
     const Position last = first + 1 < LineCount() && to < StoredLineStart(first + 1) ? first : LineOf(to);
     MoveStep(first);
-    stepDelta_ += std::uint32_t(inserted - (to - from));
+    stepDelta_ += std::uint32_t(change.insertedLength - change.removedLength);
     std::vector<std::uint32_t> starts;
     for (const char* at = bytes.data();
          (at = static_cast<const char*>(std::memchr(at, '\n', bytes.size() - size_t(at - bytes.data())))); ++at)
@@ -286,14 +281,44 @@ Position TextDocument::Replace(Position from, Position to, std::string_view byte
         lineStarts_.insert(begin + kept, starts.begin() + kept, starts.end());
     if (stepLine_ >= LineCount() - 1)
         stepDelta_ = 0;
+    change.line = first;
+    change.removedLines = last - first;
+    change.insertedLines = Position(starts.size());
+}
 
+void TextDocument::ReplaceBytes(Position from, Position to, std::string_view bytes)
+{
     MoveGap(from);
     gapEnd_ += to - from;
     std::memcpy(data_.get() + gapStart_, bytes.data(), bytes.size());
-    gapStart_ += inserted;
-    ++revision_;
+    gapStart_ += Position(bytes.size());
+}
 
-    const TextChange change{from, to - from, inserted, removed, bytes};
+Position TextDocument::Replace(Position from, Position to, std::string_view bytes)
+{
+    WidenToBreaks(from, to);
+    if (from == to && bytes.empty())
+        return from;
+    // Erase passes a view of nothing whose data is null, which memchr and memcpy must not see.
+    if (bytes.empty())
+        bytes = std::string_view("", 0);
+    std::string normalised;
+    if (HasLineBreak(bytes)) {
+        normalised = NormaliseLineBreaks(bytes);
+        bytes = normalised;
+    }
+    const Position inserted = Position(bytes.size());
+    CheckLength(Length() - (to - from) + inserted);
+    KeepSnapshot();
+    ReserveGap(inserted - (to - from));
+    std::string removed;
+    if (!observers_.empty() && to > from)
+        removed = Range(from, to);
+
+    TextChange change{from, to - from, inserted, removed, bytes};
+    ReplaceLineStarts(change, bytes);
+    ReplaceBytes(from, to, bytes);
+    ++revision_;
     for (TextObserver* observer : observers_)
         observer->TextChanged(change);
     return from + inserted;

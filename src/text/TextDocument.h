@@ -24,14 +24,23 @@ constexpr Position kNotFound = -1;
 std::string NormaliseLineBreaks(std::string_view bytes);
 
 // What an edit did, as the observers see it right after it was made: the text from position
-// on was `removed` and is now `inserted`. The views are valid only during the call.
+// on was `removed` and is now `inserted`. The views are valid only during the call. The edit
+// began in `line`, took the line breaks that ended removedLines lines from there and brought
+// insertedLines new ones.
 struct TextChange {
     Position position = 0;
     Position removedLength = 0;
     Position insertedLength = 0;
     std::string_view removed;
     std::string_view inserted;
+    Position line = 0;
+    Position removedLines = 0;
+    Position insertedLines = 0;
 };
+
+// Where a position stands after the change: beyond what was removed it moves with the text,
+// inside it to where it was (an insertion at pos puts pos after the text inserted).
+Position FollowChange(Position pos, const TextChange& change);
 
 class TextObserver {
 public:
@@ -123,6 +132,11 @@ private:
     void ReserveGap(Position length);
     Position StoredLineStart(Position line) const;
     void MoveStep(Position line);
+    // The steps of Replace: the range as edited, with its boundaries outside the line breaks;
+    // the line starts, given change's position and lengths (fills in its lines); the bytes.
+    void WidenToBreaks(Position& from, Position& to) const;
+    void ReplaceLineStarts(TextChange& change, std::string_view bytes);
+    void ReplaceBytes(Position from, Position to, std::string_view bytes);
     // Before a change: the snapshot still held gets its own copy of the text.
     void KeepSnapshot();
 

@@ -1,6 +1,9 @@
 #pragma once
 // What a word is to the caret's word moves, a double-click and a screen reader: a run of
 // letters, digits and '_' in Windows-1252; blanks (space, tab) between words; any other sign.
+// With the caret's moves by a character, which step over a line break whole.
+#include "text/TextDocument.h"
+
 namespace text {
 
 enum class ByteClass { Blank, Word, Other };
@@ -14,5 +17,29 @@ constexpr ByteClass ClassOf(unsigned char b)
                       b == 0x9C || b == 0x9E || b == 0x9F || b == 0xAA || b == 0xB5 || b == 0xBA;
     return word ? ByteClass::Word : ByteClass::Other;
 }
+
+struct Span {
+    Position start = 0;
+    Position end = 0;
+    bool operator==(const Span&) const = default;
+};
+
+// One character to the left or right; from a line's start to the previous line's end and
+// back. They stop at the text's ends.
+Position CharLeftOf(const TextDocument& document, Position pos);
+Position CharRightOf(const TextDocument& document, Position pos);
+// To the start of the word (or run of signs) before pos, over the blanks between; at a line's
+// start, to the previous line's end.
+Position WordLeftOf(const TextDocument& document, Position pos);
+// Over the word (or run of signs) at pos and the blanks after it; at a line's end, to the next
+// line's start.
+Position WordRightOf(const TextDocument& document, Position pos);
+// The run of one class of byte (a word, blanks, signs) at pos, within its line; at the line's
+// end, the run before it.
+Span WordAt(const TextDocument& document, Position pos);
+// A screen reader's word: the word or run of signs at pos and the blanks after it (blanks
+// belong to the word before them). Only the bytes from..to are looked at: a part of pos's line
+// that holds pos (pos < to).
+Span WordWithBlanksAt(const TextDocument& document, Position pos, Position from, Position to);
 
 } // namespace text

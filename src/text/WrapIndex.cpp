@@ -77,10 +77,7 @@ WrapIndex::WrapIndex(TextDocument& document, int width, const ColumnMetrics& met
       metrics_(metrics)
 {
     CountAll();
-    document_.AddObserver(this);
 }
-
-WrapIndex::~WrapIndex() { document_.RemoveObserver(this); }
 
 void WrapIndex::SetWidth(int width)
 {
@@ -276,17 +273,15 @@ void WrapIndex::RecountLine(Position line, Position offset, Position removed, Po
 
 void WrapIndex::TextChanged(const TextChange& change)
 {
-    const Position line = document_.LineOf(change.position);
-    const Position removedBreaks = Position(std::count(change.removed.begin(), change.removed.end(), '\n'));
-    const Position insertedBreaks = Position(std::count(change.inserted.begin(), change.inserted.end(), '\n'));
-    if (removedBreaks == 0 && insertedBreaks == 0) {
+    const Position line = change.line;
+    if (change.removedLines == 0 && change.insertedLines == 0) {
         RecountLine(line, change.position - document_.LineStart(line), change.removedLength, change.insertedLength);
         return;
     }
     std::vector<LineCount> counts;
-    for (Position i = 0; i <= insertedBreaks; ++i)
+    for (Position i = 0; i <= change.insertedLines; ++i)
         counts.push_back(CountLine(line + i));
-    ReplaceLines(line, removedBreaks + 1, std::move(counts));
+    ReplaceLines(line, change.removedLines + 1, std::move(counts));
 }
 
 void WrapIndex::TextLoaded() { CountAll(); }
@@ -300,11 +295,6 @@ Position WrapIndex::Prefix(Position line) const
 }
 
 Position WrapIndex::ScreenLineCount() const { return Prefix(Position(counts_.size())); }
-
-Position WrapIndex::ScreenLinesOf(Position line) const
-{
-    return counts_[size_t(std::clamp<Position>(line, 0, Position(counts_.size()) - 1))];
-}
 
 Position WrapIndex::FirstScreenLineOf(Position line) const
 {

@@ -1,9 +1,11 @@
 #pragma once
 // Screen lines while word wrap is on: for every logical line the number of screen lines it
 // takes at a width in columns (by the rule in WrapLayout.h), with prefix sums so that a
-// position's screen line, a screen line's position and the total are O(log n) lookups. It
-// follows the document's edits as an observer. Lines longer than 4 KiB keep checkpoints, so
-// that their middle is reached, and an edit in them recounted, without walking from the start.
+// position's screen line, a screen line's position and the total are O(log n) lookups. Its
+// owner tells it of the document's edits (TextChanged, TextLoaded) before anything reads it
+// again: a view so has its own index up to date before it repaints. Lines longer than 4 KiB
+// keep checkpoints, so that their middle is reached, and an edit in them recounted, without
+// walking from the start.
 #include "text/ColumnMetrics.h"
 #include "text/TextDocument.h"
 
@@ -16,7 +18,6 @@ class WrapIndex : public TextObserver {
 public:
     // Counts every line at once, on several threads.
     WrapIndex(TextDocument& document, int width, const ColumnMetrics& metrics = {});
-    ~WrapIndex() override;
     WrapIndex(const WrapIndex&) = delete;
     WrapIndex& operator=(const WrapIndex&) = delete;
 
@@ -27,7 +28,6 @@ public:
     const ColumnMetrics& Metrics() const { return metrics_; }
 
     Position ScreenLineCount() const;
-    Position ScreenLinesOf(Position line) const;
     // The screen line on which a logical line begins.
     Position FirstScreenLineOf(Position line) const;
     // A position at a wrap belongs to the screen line that it begins.

@@ -23,21 +23,21 @@ QWidget* EditorOf(const TRichEdit& edit) { return WidgetOf(edit); }
 
 QWidget* EditorSurfaceOf(const TRichEdit& edit) { return WidgetOf(edit)->viewport(); }
 
-void SetText(TRichEdit& edit, std::string_view bytes) { WidgetOf(edit)->Document().Load(bytes); }
+void SetText(TRichEdit& edit, std::string_view bytes) { WidgetOf(edit)->Buffer().Document().Load(bytes); }
 
-void Select(TRichEdit& edit, int anchor, int position) { WidgetOf(edit)->Select(anchor, position); }
+void Select(TRichEdit& edit, int anchor, int position) { WidgetOf(edit)->Buffer().Select(anchor, position); }
 
 std::string ShownText(const TRichEdit& edit)
 {
     // The document holds bytes: every character shown has one.
-    return WidgetOf(edit)->Document().Text();
+    return WidgetOf(edit)->Buffer().Document().Text();
 }
 
 std::vector<ParagraphLines> ParagraphLineCounts(const TRichEdit& edit)
 {
     // What the wrap index keeps against the lines the layout rule gives, walked afresh.
     const EditorView* view = WidgetOf(edit);
-    const text::TextDocument& document = view->Document();
+    const text::TextDocument& document = view->Buffer().Document();
     std::vector<ParagraphLines> paragraphs;
     for (text::Position line = 0; line < document.LineCount(); ++line) {
         ParagraphLines p;
@@ -59,7 +59,7 @@ std::vector<ParagraphLines> ParagraphLineCounts(const TRichEdit& edit)
 LineInParagraph ScreenLineAt(const TRichEdit& edit, int position)
 {
     const EditorView* view = WidgetOf(edit);
-    const text::TextDocument& document = view->Document();
+    const text::TextDocument& document = view->Buffer().Document();
     const text::Position lineStart = document.LineStart(document.LineOf(position));
     const text::Position screenLine = view->ScreenLineOf(position);
     return {int(screenLine - view->ScreenLineOf(lineStart)), int(view->ScreenLineStart(screenLine) - lineStart)};

@@ -225,6 +225,23 @@ private:
     std::uint64_t savedId_ = 0;
 };
 
+// Tells observer of every change of doc while it lives, as the editor's view tells the
+// indexes it keeps (WrapIndex, LineColumns).
+class Following {
+public:
+    Following(text::TextDocument& doc, text::TextObserver& observer) : doc_(doc), observer_(observer)
+    {
+        doc_.AddObserver(&observer_);
+    }
+    ~Following() { doc_.RemoveObserver(&observer_); }
+    Following(const Following&) = delete;
+    Following& operator=(const Following&) = delete;
+
+private:
+    text::TextDocument& doc_;
+    text::TextObserver& observer_;
+};
+
 // A value for every line, kept in a plain array beside the document: the lines an edit joins
 // keep the first one's value, and the lines it adds take that of the line it splits.
 class LineTags : public text::TextObserver {
@@ -254,22 +271,6 @@ private:
     text::TextDocument& doc_;
     std::vector<std::uint8_t> tags_;
 };
-
-// Backspace (back) or Delete at the caret, on the engine and on the model alike, as the view
-// makes it: a line break goes whole. Returns where the caret is after it, or -1 when there is
-// nothing there to delete.
-inline Position DeleteAtCaret(text::TextDocument& doc, Document& model, Position caret, bool back)
-{
-    caret = doc.Snap(caret);
-    const Position from = back ? caret - 1 : caret;
-    const Position to = back ? caret : caret + 1;
-    if (from < 0 || to > Position(model.Text().size()))
-        return -1;
-    const Position at = doc.Snap(from);
-    doc.Erase(from, to);
-    model.Replace(from, to, "");
-    return at;
-}
 
 // Where each screen line of one line starts: words (runs of bytes other than space and tab)
 // are placed while they fit, the blanks after them hang past the width, a word that does not

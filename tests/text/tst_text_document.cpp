@@ -1,4 +1,5 @@
 // The document's bytes, lines, search and undo, against the plain models in Reference.h.
+#include "RandomEdit.h"
 #include "Reference.h"
 #include "text/TextDocument.h"
 #include "text/UndoHistory.h"
@@ -42,19 +43,39 @@ struct Recorder : text::TextObserver {
     ~Recorder() override { doc.RemoveObserver(this); }
     void TextChanged(const text::TextChange& c) override
     {
-        changes.push_back(
-            {c.position, c.removedLength, c.insertedLength, std::string(c.removed), std::string(c.inserted)});
+        changes.push_back({c.position, c.removedLength, c.insertedLength, std::string(c.removed),
+                           std::string(c.inserted), c.line, c.removedLines, c.insertedLines});
         after = doc.Text();
     }
     void TextLoaded() override { ++loads; }
     struct Change {
         Position position, removedLength, insertedLength;
         std::string removed, inserted;
+        Position line, removedLines, insertedLines;
     };
     TextDocument& doc;
     std::vector<Change> changes;
     std::string after;
     int loads = 0;
+};
+
+// The random edits' choices, from a seeded generator.
+class SeededChoices {
+public:
+    explicit SeededChoices(unsigned seed) : random_(seed) {}
+    unsigned Pick(unsigned n) { return unsigned(random_() % n); }
+    Position Place(Position length) { return Position(Pick(unsigned(length + 3))) - 1; }
+    std::string Bytes(unsigned maxLength)
+    {
+        static const std::string kAlphabet("aAbz \t\r\n\0\xe9", 10);
+        std::string bytes;
+        for (unsigned n = Pick(maxLength + 1); n > 0; --n)
+            bytes += kAlphabet[Pick(unsigned(kAlphabet.size()))];
+        return bytes;
+    }
+
+private:
+    std::mt19937 random_;
 };
 
 } // namespace
@@ -69,6 +90,8 @@ private slots:
     void editsKeepBreaksWhole_data();
     void editsKeepBreaksWhole();
     void observerSeesRemovedAndInserted();
+    void changeSaysItsLines_data();
+    void changeSaysItsLines();
     void snapshotAndRevision();
     void snapshotKeepsTheTextAsItStood_data();
     void snapshotKeepsTheTextAsItStood();
@@ -207,6 +230,44 @@ void TextDocumentTest::observerSeesRemovedAndInserted()
     QCOMPARE(Bytes(recorder.after), QByteArray("onE\r\nTtwo"));
     doc.Load("x");
     QCOMPARE(recorder.loads, 1);
+}
+
+void TextDocumentTest::changeSaysItsLines_data()
+{
+    // On "a\r\nb\r\nc\r\nd": from..to replaced; the line the change tells, the line breaks it
+    // says it took and brought.
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QByteArray>("inserted");
+    QTest::addColumn<int>("line");
+    QTest::addColumn<int>("removedLines");
+    QTest::addColumn<int>("insertedLines");
+    QTest::newRow("within a line") << 3 << 4 << QByteArray("xyz") << 1 << 0 << 0;
+    QTest::newRow("a line split") << 4 << 4 << QByteArray("\r\n") << 1 << 0 << 1;
+    QTest::newRow("a lone LF brought") << 9 << 9 << QByteArray("\n\n") << 3 << 0 << 2;
+    QTest::newRow("two lines joined") << 1 << 3 << QByteArray() << 0 << 1 << 0;
+    QTest::newRow("lines taken away") << 3 << 9 << QByteArray() << 1 << 2 << 0;
+    QTest::newRow("typed inside a line break") << 2 << 2 << QByteArray("q") << 0 << 0 << 0;
+    QTest::newRow("a range ending inside a break") << 4 << 5 << QByteArray() << 1 << 1 << 0;
+    QTest::newRow("everything, by other lines") << 0 << 10 << QByteArray("x\ny\rz") << 0 << 3 << 2;
+}
+
+void TextDocumentTest::changeSaysItsLines()
+{
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QByteArray, inserted);
+    QFETCH(int, line);
+    QFETCH(int, removedLines);
+    QFETCH(int, insertedLines);
+    TextDocument doc;
+    doc.Load("a\r\nb\r\nc\r\nd");
+    Recorder recorder(doc);
+    doc.Replace(from, to, Std(inserted));
+    QCOMPARE(recorder.changes.size(), size_t(1));
+    QCOMPARE(recorder.changes[0].line, Position(line));
+    QCOMPARE(recorder.changes[0].removedLines, Position(removedLines));
+    QCOMPARE(recorder.changes[0].insertedLines, Position(insertedLines));
 }
 
 void TextDocumentTest::snapshotAndRevision()
@@ -412,87 +473,13 @@ void TextDocumentTest::savePoint()
 
 void TextDocumentTest::randomEditsAgainstModel()
 {
-    std::mt19937 random(20240611);
-    auto pick = [&](int n) { return int(random() % unsigned(n)); };
-    const std::string alphabet = "aAbz \t\r\n\0\xe9";
-    auto randomBytes = [&](int maxLength) {
-        std::string s;
-        for (int i = pick(maxLength + 1); i > 0; --i)
-            s += alphabet[size_t(pick(int(alphabet.size())))];
-        return s;
-    };
-
-    TextDocument doc;
-    text::UndoHistory history(doc);
+    SeededChoices choose(20240611);
+    text::EditBuffer buffer;
+    const TextDocument& doc = buffer.Document();
     reference::Document model;
-    text::Selection selection;
     for (int step = 0; step < 6000; ++step) {
-        const Position length = Position(model.Text().size());
-        const int op = pick(100);
-        const Position a = pick(int(length) + 3) - 1;
-        const Position b = pick(int(length) + 3) - 1;
-        if (op < 30) {
-            // Typing at the caret.
-            const std::string c(1, alphabet[size_t(pick(int(alphabet.size())))]);
-            const Position caret = doc.Snap(selection.caret);
-            const Position end = doc.Replace(caret, caret, c);
-            QCOMPARE(model.Replace(caret, caret, c), end);
-            selection = {end, end};
-        } else if (op < 40) {
-            // Backspace or Delete at the caret.
-            const Position at = reference::DeleteAtCaret(doc, model, selection.caret, pick(2) == 0);
-            if (at < 0)
-                continue;
-            selection = {at, at};
-        } else if (op < 60) {
-            const std::string bytes = randomBytes(8);
-            const Position end = doc.Replace(a, b, bytes);
-            QCOMPARE(model.Replace(a, b, bytes), end);
-            selection = {end, end};
-        } else if (op < 68) {
-            if (!history.CanUndo())
-                continue;
-            const text::Selection restored = history.Undo();
-            QCOMPARE(restored, model.Undo());
-            selection = restored;
-            continue;
-        } else if (op < 72) {
-            if (!history.CanRedo())
-                continue;
-            const text::Selection redone = history.Redo();
-            QCOMPARE(redone, model.Redo());
-            selection = redone;
-            continue;
-        } else if (op < 82) {
-            selection = {std::clamp<Position>(a, 0, length), std::clamp<Position>(b, 0, length)};
-        } else if (op < 88) {
-            history.BeginGroup();
-            model.BeginGroup();
-            for (int i = pick(4); i > 0; --i) {
-                const Position from = pick(int(model.Text().size()) + 1);
-                const Position to = from + pick(3);
-                const std::string bytes = randomBytes(4);
-                const Position end = doc.Replace(from, to, bytes);
-                QCOMPARE(model.Replace(from, to, bytes), end);
-            }
-            history.EndGroup();
-            model.EndGroup();
-        } else if (op < 94) {
-            history.SetSavePoint();
-            model.SetSavePoint();
-        } else if (op < 96) {
-            const std::string bytes = randomBytes(30);
-            doc.Load(bytes);
-            model.Load(bytes);
-            selection = {};
-        } else {
-            const std::string pattern = randomBytes(3);
-            const bool matchCase = pick(2) == 0;
-            QCOMPARE(doc.Find(a, pattern, matchCase), reference::Find(model.Text(), a, pattern, matchCase));
-            continue;
-        }
-        history.SetSelection(selection);
-        model.SetSelection(selection);
+        const char* disagreement = reference::RandomEditStep(buffer, model, choose);
+        QVERIFY2(!disagreement, disagreement);
 
         const std::string& expected = model.Text();
         QCOMPARE(Bytes(doc.Text()), Bytes(expected));
@@ -505,9 +492,9 @@ void TextDocumentTest::randomEditsAgainstModel()
         }
         for (Position pos = 0; pos <= Position(expected.size()); ++pos)
             QCOMPARE(doc.LineOf(pos), reference::LineOf(expected, pos));
-        QCOMPARE(history.Modified(), model.Modified());
-        QCOMPARE(history.CanUndo(), model.CanUndo());
-        QCOMPARE(history.CanRedo(), model.CanRedo());
+        QCOMPARE(buffer.History().Modified(), model.Modified());
+        QCOMPARE(buffer.History().CanUndo(), model.CanUndo());
+        QCOMPARE(buffer.History().CanRedo(), model.CanRedo());
     }
 }
 

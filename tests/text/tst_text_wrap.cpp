@@ -124,6 +124,7 @@ void TextWrapTest::randomEdits()
     TextDocument doc;
     doc.Load(RandomText(random, 300, alphabet));
     text::WrapIndex wrap(doc, 6);
+    reference::Following following(doc, wrap);
     for (int step = 0; step < 3000; ++step) {
         const int op = int(random() % 20);
         const Position length = doc.Length();
@@ -153,6 +154,7 @@ void TextWrapTest::longLines()
     TextDocument doc;
     doc.Load(text);
     text::WrapIndex wrap(doc, 40);
+    reference::Following following(doc, wrap);
     CompareSampled(doc, wrap, random);
     for (int step = 0; step < 120; ++step) {
         const int op = int(random() % 10);
@@ -198,6 +200,7 @@ void TextWrapTest::columns()
     TextDocument doc;
     doc.Load(RandomText(random, 200, alphabet));
     text::LineColumns columns(doc);
+    reference::Following following(doc, columns);
     for (int step = 0; step < 2000; ++step) {
         if (random() % 10 == 0)
             columns.SetMetrics(RandomMetrics(random));
@@ -229,6 +232,7 @@ void TextWrapTest::longLineColumns()
     TextDocument doc;
     doc.Load("first\r\n" + RandomText(random, 400000, "abcdefg\t") + "\r\nlast");
     text::LineColumns columns(doc);
+    reference::Following following(doc, columns);
     for (int step = 0; step < 60; ++step) {
         const Position from = Position(random() % unsigned(doc.Length() + 1));
         doc.Replace(from, from + Position(random() % 2), step % 7 == 0 ? "\t\r\n" : "\t");

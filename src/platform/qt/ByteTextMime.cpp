@@ -17,3 +17,10 @@ QVariant ByteTextMime::retrieveData(const QString& mimeType, QMetaType) const
     // Other programs take line breaks as LF, as the editor always gave them.
     return codec::ToExternalText(bytes_());
 }
+
+std::string BytesOfMime(const QMimeData* mime)
+{
+    if (const auto* own = dynamic_cast<const ByteTextMime*>(mime))
+        return own->Bytes();
+    return codec::ToDocumentBytes(mime->text());
+}

@@ -21,3 +21,7 @@ protected:
 private:
     std::function<std::string()> bytes_;
 };
+
+// The document bytes of any clipboard or drag data: this program's own as they are, other
+// programs' text by the code page.
+std::string BytesOfMime(const QMimeData* mime);

@@ -44,17 +44,20 @@ public:
     void selection(int selectionIndex, int* startOffset, int* endOffset) const override
     {
         *startOffset = *endOffset = 0;
-        if (selectionIndex != 0 || view_->SelectionStart() == view_->SelectionEnd())
+        if (selectionIndex != 0 || Buffer().SelectionStart() == Buffer().SelectionEnd())
             return;
-        *startOffset = Offset(view_->SelectionStart());
-        *endOffset = Offset(view_->SelectionEnd());
+        *startOffset = Offset(Buffer().SelectionStart());
+        *endOffset = Offset(Buffer().SelectionEnd());
     }
-    int selectionCount() const override { return view_->SelectionStart() == view_->SelectionEnd() ? 0 : 1; }
+    int selectionCount() const override { return Buffer().SelectionStart() == Buffer().SelectionEnd() ? 0 : 1; }
     void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
-    void removeSelection(int) override { view_->Select(view_->Selection().caret, view_->Selection().caret); }
-    void setSelection(int, int startOffset, int endOffset) override { view_->Select(Pos(startOffset), Pos(endOffset)); }
-    int cursorPosition() const override { return Offset(view_->Selection().caret); }
-    void setCursorPosition(int position) override { view_->Select(Pos(position), Pos(position)); }
+    void removeSelection(int) override { Buffer().Select(Buffer().Selected().caret, Buffer().Selected().caret); }
+    void setSelection(int, int startOffset, int endOffset) override
+    {
+        Buffer().Select(Pos(startOffset), Pos(endOffset));
+    }
+    int cursorPosition() const override { return Offset(Buffer().Selected().caret); }
+    void setCursorPosition(int position) override { Buffer().Select(Pos(position), Pos(position)); }
     QString text(int startOffset, int endOffset) const override
     {
         return codec::ToExternalText(Doc().Range(Pos(startOffset), Pos(endOffset)));
@@ -126,7 +129,7 @@ public:
     }
     void scrollToSubstring(int startIndex, int endIndex) override
     {
-        view_->Select(Pos(startIndex), Pos(endIndex));
+        Buffer().Select(Pos(startIndex), Pos(endIndex));
         view_->EnsureCaretVisible();
     }
     QString attributes(int offset, int* startOffset, int* endOffset) const override
@@ -141,12 +144,14 @@ public:
     void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
     void replaceText(int startOffset, int endOffset, const QString& text) override
     {
-        view_->Select(Pos(startOffset), Pos(endOffset));
-        view_->ReplaceSelection(codec::ToDocumentBytes(text));
+        Buffer().Select(Pos(startOffset), Pos(endOffset));
+        Buffer().ReplaceSelection(codec::ToDocumentBytes(text));
+        view_->EnsureCaretVisible();
     }
 
 private:
-    const text::TextDocument& Doc() const { return view_->Document(); }
+    text::EditBuffer& Buffer() const { return view_->Buffer(); }
+    const text::TextDocument& Doc() const { return view_->Buffer().Document(); }
     int Offset(Position pos) const { return int(AccessibleOffset(Doc(), pos)); }
     Position Pos(int offset) const { return PositionOfOffset(Doc(), offset); }
     Position Next(Position pos) const
@@ -163,41 +168,21 @@ private:
         return codec::ToExternalText(Doc().Range(from, to));
     }
 
-    // A word and the blanks after it; a run of other signs is a word of its own.
+    // A word and the blanks after it, within the piece of the line that holds pos.
     void WordAround(Position pos, Position* from, Position* to) const
     {
         const Position line = Doc().LineOf(pos);
-        Position start = Doc().LineStart(line);
-        Position end = Doc().LineEnd(line);
+        const Position start = Doc().LineStart(line);
+        const Position end = Doc().LineEnd(line);
         if (pos >= end) {
             *from = pos;
             *to = Next(pos);
             return;
         }
-        const auto kind = [&](Position p) { return int(text::ClassOf(static_cast<unsigned char>(Doc().At(p)))); };
-        // Within the piece of the line that holds pos.
         const Position pieceStart = start + (pos - start) / kPiece * kPiece;
-        start = pieceStart;
-        end = std::min(end, pieceStart + kPiece);
-        // Blanks belong to the word before them.
-        Position a = pos;
-        while (kind(pos) == 0 && a > start && kind(a - 1) == 0)
-            --a;
-        if (kind(pos) == 0 && a > start)
-            pos = a - 1;
-        const int k = kind(pos);
-        if (k != 0) {
-            a = pos;
-            while (a > start && kind(a - 1) == k)
-                --a;
-        }
-        Position b = a;
-        while (k != 0 && b < end && kind(b) == k)
-            ++b;
-        while (b < end && kind(b) == 0)
-            ++b;
-        *from = a;
-        *to = b;
+        const text::Span word = text::WordWithBlanksAt(Doc(), pos, pieceStart, std::min(end, pieceStart + kPiece));
+        *from = word.start;
+        *to = word.end;
     }
 
     // The screen line and the line break that ends it.

@@ -39,56 +39,20 @@ constexpr int kAutoScrollMs = 50;
 using text::ByteClass;
 using text::ClassOf;
 
-std::string BytesOfMime(const QMimeData* mime)
-{
-    if (const auto* own = dynamic_cast<const ByteTextMime*>(mime))
-        return own->Bytes();
-    return codec::ToDocumentBytes(mime->text());
-}
-
 } // namespace
 
-// --- clipboard and edits --------------------------------------------------------------------
-
-void EditorView::Cut()
-{
-    if (anchor_ == caret_)
-        return;
-    Copy();
-    ReplaceSelection({});
-}
-
-void EditorView::Copy()
-{
-    if (anchor_ == caret_)
-        return;
-    QGuiApplication::clipboard()->setMimeData(new ByteTextMime([bytes = SelectedBytes()] { return bytes; }));
-}
-
-void EditorView::Paste()
-{
-    const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
-    if (mime && mime->hasText())
-        ReplaceSelection(BytesOfMime(mime));
-}
+// --- edits ------------------------------------------------------------------------------
 
 void EditorView::TypeBytes(const std::string& bytes)
 {
-    if (overwrite_ && anchor_ == caret_) {
-        // Overwriting stops at the line's end.
-        const Position lineEnd = document_.LineEnd(document_.LineOf(caret_));
-        anchor_ = std::min(lineEnd, caret_ + Position(bytes.size()));
-    }
-    ReplaceSelection(bytes);
+    buffer_.Type(bytes, overwrite_);
+    EnsureCaretVisible();
 }
 
-void EditorView::DeleteBy(Position (EditorView::*step)(Position) const)
+void EditorView::DeleteBy(text::CaretMove move)
 {
-    if (anchor_ == caret_) {
-        const Position to = (this->*step)(caret_);
-        anchor_ = to;
-    }
-    ReplaceSelection({});
+    buffer_.Delete(move);
+    EnsureCaretVisible();
 }
 
 // --- keys -----------------------------------------------------------------------------------
@@ -153,56 +117,11 @@ void EditorView::MoveCaret(Position to, bool extend, bool keepGoal)
 {
     if (!keepGoal)
         goalX_ = -1;
-    Select(extend ? anchor_ : to, to);
+    Select(extend ? Anchor() : to, to);
     // A selection made with the mouse is claimed when the button comes up.
     if (extend && press_ == Press::None)
         SetPrimarySelection();
     EnsureCaretVisible();
-}
-
-EditorView::Position EditorView::LeftOf(Position pos) const
-{
-    const Position line = document_.LineOf(pos);
-    if (pos == document_.LineStart(line))
-        return line == 0 ? 0 : document_.LineEnd(line - 1);
-    return pos - 1;
-}
-
-EditorView::Position EditorView::RightOf(Position pos) const
-{
-    const Position line = document_.LineOf(pos);
-    if (pos == document_.LineEnd(line))
-        return line + 1 < document_.LineCount() ? document_.LineStart(line + 1) : pos;
-    return pos + 1;
-}
-
-EditorView::Position EditorView::WordRightOf(Position pos) const
-{
-    const Position lineEnd = document_.LineEnd(document_.LineOf(pos));
-    if (pos == lineEnd)
-        return RightOf(pos);
-    const ByteClass first = ClassOf(static_cast<unsigned char>(document_.At(pos)));
-    if (first != ByteClass::Blank)
-        while (pos < lineEnd && ClassOf(static_cast<unsigned char>(document_.At(pos))) == first)
-            ++pos;
-    while (pos < lineEnd && ClassOf(static_cast<unsigned char>(document_.At(pos))) == ByteClass::Blank)
-        ++pos;
-    return pos;
-}
-
-EditorView::Position EditorView::WordLeftOf(Position pos) const
-{
-    const Position lineStart = document_.LineStart(document_.LineOf(pos));
-    if (pos == lineStart)
-        return LeftOf(pos);
-    while (pos > lineStart && ClassOf(static_cast<unsigned char>(document_.At(pos - 1))) == ByteClass::Blank)
-        --pos;
-    if (pos == lineStart)
-        return pos;
-    const ByteClass run = ClassOf(static_cast<unsigned char>(document_.At(pos - 1)));
-    while (pos > lineStart && ClassOf(static_cast<unsigned char>(document_.At(pos - 1))) == run)
-        --pos;
-    return pos;
 }
 
 EditorView::Position EditorView::LineHome(Position pos) const { return ScreenLineStart(ScreenLineOf(pos)); }
@@ -259,36 +178,35 @@ bool EditorView::MoveByKey(QKeyEvent* event)
         const bool extend = event->matches(b.select);
         if (!extend && !event->matches(b.move))
             continue;
-        const bool collapse = !extend && anchor_ != caret_;
         const Position page = VisibleLines();
         switch (b.to) {
         case Left:
-            return MoveCaret(collapse ? SelectionStart() : LeftOf(caret_), extend), true;
+            return MoveCaret(buffer_.CaretTarget(text::CaretMove::CharLeft, extend), extend), true;
         case Right:
-            return MoveCaret(collapse ? SelectionEnd() : RightOf(caret_), extend), true;
+            return MoveCaret(buffer_.CaretTarget(text::CaretMove::CharRight, extend), extend), true;
         case WordLeft:
-            return MoveCaret(WordLeftOf(caret_), extend), true;
+            return MoveCaret(buffer_.CaretTarget(text::CaretMove::WordLeft, extend), extend), true;
         case WordRight:
-            return MoveCaret(WordRightOf(caret_), extend), true;
+            return MoveCaret(buffer_.CaretTarget(text::CaretMove::WordRight, extend), extend), true;
         case Up:
-            return MoveCaret(VerticalMove(caret_, -1), extend, true), true;
+            return MoveCaret(VerticalMove(Caret(), -1), extend, true), true;
         case Down:
-            return MoveCaret(VerticalMove(caret_, 1), extend, true), true;
+            return MoveCaret(VerticalMove(Caret(), 1), extend, true), true;
         case PageUp:
         case PageDown: {
             const Position lines = b.to == PageUp ? -page : page;
-            const Position to = VerticalMove(caret_, lines);
+            const Position to = VerticalMove(Caret(), lines);
             verticalScrollBar()->setValue(int(FirstVisibleLine() + lines));
             return MoveCaret(to, extend, true), true;
         }
         case Home:
-            return MoveCaret(LineHome(caret_), extend), true;
+            return MoveCaret(LineHome(Caret()), extend), true;
         case End:
-            return MoveCaret(LineEndOf(caret_), extend), true;
+            return MoveCaret(LineEndOf(Caret()), extend), true;
         case Top:
-            return MoveCaret(0, extend), true;
+            return MoveCaret(buffer_.CaretTarget(text::CaretMove::TextStart, extend), extend), true;
         case Bottom:
-            return MoveCaret(document_.Length(), extend), true;
+            return MoveCaret(buffer_.CaretTarget(text::CaretMove::TextEnd, extend), extend), true;
         }
     }
     return false;
@@ -298,20 +216,24 @@ bool EditorView::EditByKey(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
     if (event->matches(QKeySequence::DeleteStartOfWord))
-        return DeleteBy(&EditorView::WordLeftOf), true;
+        return DeleteBy(text::CaretMove::WordLeft), true;
     if (event->matches(QKeySequence::DeleteEndOfWord))
-        return DeleteBy(&EditorView::WordRightOf), true;
-    if (event->matches(QKeySequence::Redo))
-        return Redo(), true;
+        return DeleteBy(text::CaretMove::WordRight), true;
+    if (event->matches(QKeySequence::Redo)) {
+        // Its keys only: the menu has no Redo.
+        if (buffer_.Redo())
+            EnsureCaretVisible();
+        return true;
+    }
     switch (event->key()) {
     case Qt::Key_Backspace:
         if (mods != Qt::NoModifier)
             return false;
-        return DeleteBy(&EditorView::LeftOf), true;
+        return DeleteBy(text::CaretMove::CharLeft), true;
     case Qt::Key_Delete:
         if (mods != Qt::NoModifier)
             return false;
-        return DeleteBy(&EditorView::RightOf), true;
+        return DeleteBy(text::CaretMove::CharRight), true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (mods != Qt::NoModifier)
@@ -348,12 +270,14 @@ void EditorView::inputMethodEvent(QInputMethodEvent* event)
 {
     RunHandler([&] {
         if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
+            const std::string bytes = codec::ToDocumentBytes(event->commitString());
             if (event->replacementLength() > 0) {
-                const Position from = document_.Snap(caret_ + event->replacementStart());
-                anchor_ = from;
-                caret_ = document_.Snap(from + event->replacementLength());
+                const Position from = document_.Snap(Caret() + event->replacementStart());
+                buffer_.Type(from, document_.Snap(from + event->replacementLength()), bytes, overwrite_);
+                EnsureCaretVisible();
+            } else {
+                TypeBytes(bytes);
             }
-            TypeBytes(codec::ToDocumentBytes(event->commitString()));
         }
     });
     preedit_ = event->preeditString();
@@ -369,9 +293,9 @@ void EditorView::inputMethodEvent(QInputMethodEvent* event)
 QVariant EditorView::inputMethodQuery(Qt::InputMethodQuery query) const
 {
     // The text near the caret within its line, never the whole paragraph.
-    const Position line = document_.LineOf(caret_);
-    const Position from = std::max(document_.LineStart(line), caret_ - kSurroundingBytes);
-    const Position to = std::min(document_.LineEnd(line), caret_ + kSurroundingBytes);
+    const Position line = document_.LineOf(Caret());
+    const Position from = std::max(document_.LineStart(line), Caret() - kSurroundingBytes);
+    const Position to = std::min(document_.LineEnd(line), Caret() + kSurroundingBytes);
     switch (query) {
     case Qt::ImEnabled:
         return true;
@@ -380,20 +304,20 @@ QVariant EditorView::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImFont:
         return font();
     case Qt::ImCursorPosition:
-        return int(caret_ - from);
+        return int(Caret() - from);
     case Qt::ImAnchorPosition:
-        return int(std::clamp(anchor_, from, to) - from);
+        return int(std::clamp(Anchor(), from, to) - from);
     case Qt::ImSurroundingText:
         return codec::ToText(document_.Range(from, to));
     case Qt::ImTextBeforeCursor:
-        return codec::ToText(document_.Range(from, caret_));
+        return codec::ToText(document_.Range(from, Caret()));
     case Qt::ImTextAfterCursor:
-        return codec::ToText(document_.Range(caret_, to));
+        return codec::ToText(document_.Range(Caret(), to));
     case Qt::ImCurrentSelection:
         return codec::ToText(
             document_.Range(SelectionStart(), std::min(SelectionEnd(), SelectionStart() + kSurroundingBytes)));
     case Qt::ImAbsolutePosition:
-        return qlonglong(caret_);
+        return qlonglong(Caret());
     case Qt::ImHints:
         return int(Qt::ImhMultiLine);
     default:
@@ -438,7 +362,7 @@ void EditorView::mousePressEvent(QMouseEvent* event)
                SelectionStart() <= pressedWord_.start && SelectionEnd() >= pressedWord_.end) {
         // After a double click, to the nearer edge of the word clicked, keeping the first word.
         press_ = Press::Words;
-        const Word word = WordAt(pos);
+        const text::Span word = text::WordAt(document_, pos);
         const Position edge = pos - word.start < word.end - pos ? word.start : word.end;
         if (edge < pressedWord_.start)
             Select(pressedWord_.end, edge);
@@ -448,7 +372,7 @@ void EditorView::mousePressEvent(QMouseEvent* event)
     } else if (event->modifiers() & Qt::ShiftModifier) {
         press_ = Press::Selecting;
         MoveCaret(pos, true);
-    } else if (anchor_ != caret_ && pos >= SelectionStart() && pos < SelectionEnd()) {
+    } else if (buffer_.HasSelection() && pos >= SelectionStart() && pos < SelectionEnd()) {
         press_ = Press::MaybeDrag;
     } else {
         press_ = Press::Selecting;
@@ -457,30 +381,12 @@ void EditorView::mousePressEvent(QMouseEvent* event)
     }
 }
 
-EditorView::Word EditorView::WordAt(Position pos) const
-{
-    const Position line = document_.LineOf(pos);
-    const Position lineStart = document_.LineStart(line);
-    const Position lineEnd = document_.LineEnd(line);
-    if (pos == lineEnd && pos > lineStart)
-        --pos;
-    Word word{pos, pos};
-    if (pos < lineEnd) {
-        const ByteClass run = ClassOf(static_cast<unsigned char>(document_.At(pos)));
-        while (word.start > lineStart && ClassOf(static_cast<unsigned char>(document_.At(word.start - 1))) == run)
-            --word.start;
-        while (word.end < lineEnd && ClassOf(static_cast<unsigned char>(document_.At(word.end))) == run)
-            ++word.end;
-    }
-    return word;
-}
-
 void EditorView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     if (event->button() != Qt::LeftButton)
         return mousePressEvent(event);
     doubleClickTime_ = event->timestamp();
-    pressedWord_ = WordAt(PositionAt(event->position()));
+    pressedWord_ = text::WordAt(document_, PositionAt(event->position()));
     press_ = Press::Words;
     goalX_ = -1;
     Select(pressedWord_.start, pressedWord_.end);
@@ -497,7 +403,7 @@ void EditorView::mouseMoveEvent(QMouseEvent* event)
         const Position from = SelectionStart();
         const Position to = SelectionEnd();
         auto* drag = new QDrag(this);
-        drag->setMimeData(new ByteTextMime([bytes = SelectedBytes()] { return bytes; }));
+        drag->setMimeData(new ByteTextMime([bytes = buffer_.SelectedBytes()] { return bytes; }));
         draggingOut_ = true;
         const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
         // A move onto this editor was made by the drop; a move elsewhere takes the text away.
@@ -518,7 +424,7 @@ void EditorView::mouseMoveEvent(QMouseEvent* event)
     const Position pos = PositionAt(event->position());
     if (press_ == Press::Words) {
         // Whole words on from the word first clicked.
-        const Word word = WordAt(pos);
+        const text::Span word = text::WordAt(document_, pos);
         if (word.start < pressedWord_.start)
             Select(pressedWord_.end, word.start);
         else
@@ -635,11 +541,11 @@ void EditorView::dropEvent(QDropEvent* event)
         return;
     }
     RunHandler([&] {
-        history_.BeginGroup();
+        buffer_.History().BeginGroup();
         struct EndGroup {
             text::UndoHistory& history;
             ~EndGroup() { history.EndGroup(); }
-        } group{history_};
+        } group{buffer_.History()};
         if (move) {
             const Position from = SelectionStart();
             const Position to = SelectionEnd();

@@ -5,7 +5,7 @@
 #include "platform/qt/Codec.h"
 #include "platform/qt/EditorAccessible.h"
 #include "platform/qt/FormHost.h"
-#include "platform/qt/TabStops.h"
+#include "text/TabStops.h"
 #include "text/Words.h"
 
 #include <QAccessible>
@@ -35,6 +35,7 @@ QFont EditorFont()
 
 using text::ByteClass;
 using text::ClassOf;
+using text::kUnitsPerCell;
 
 // Bytes with no glyph: drawn as a mark of their own.
 bool IsControl(unsigned char b)
@@ -44,10 +45,14 @@ bool IsControl(unsigned char b)
 
 } // namespace
 
-EditorView::EditorView(TRichEdit& edit) : edit_(edit)
+EditorView::EditorView(TRichEdit& edit, text::EditBuffer& buffer)
+    : edit_(edit),
+      buffer_(buffer),
+      document_(buffer.Document())
 {
     InstallEditorAccessibility();
     document_.AddObserver(this);
+    buffer_.SetListener(this);
     setFont(EditorFont());
     SetupFont();
     setFrameShape(QFrame::NoFrame);
@@ -65,6 +70,7 @@ EditorView::EditorView(TRichEdit& edit) : edit_(edit)
 
 EditorView::~EditorView()
 {
+    buffer_.SetListener(nullptr);
     document_.RemoveObserver(this);
     if (const auto primary = primary_.lock())
         primary->Keep();
@@ -72,16 +78,8 @@ EditorView::~EditorView()
 
 // --- selection and edits --------------------------------------------------------------------
 
-void EditorView::Select(Position anchor, Position caret)
+void EditorView::SelectionChanged()
 {
-    anchor = document_.Snap(anchor);
-    caret = document_.Snap(caret);
-    if (anchor != anchor_ || caret != caret_) {
-        anchor_ = anchor;
-        caret_ = caret;
-        viewport()->update();
-    }
-    history_.SetSelection({anchor_, caret_});
     RestartBlink();
     ReportSelection();
     // The input method moves its window with the caret and reads the text around it anew; an
@@ -89,51 +87,23 @@ void EditorView::Select(Position anchor, Position caret)
     updateMicroFocus();
 }
 
-std::string EditorView::SelectedBytes() const { return document_.Range(SelectionStart(), SelectionEnd()); }
+void EditorView::TagsChanged() { viewport()->update(); }
 
 void EditorView::ReplaceSelection(std::string_view bytes)
 {
-    const Position end = document_.Replace(SelectionStart(), SelectionEnd(), bytes);
-    Select(end, end);
-    EnsureCaretVisible();
-}
-
-void EditorView::Undo()
-{
-    if (!history_.CanUndo())
-        return;
-    const text::Selection restored = history_.Undo();
-    Select(restored.anchor, restored.caret);
-    EnsureCaretVisible();
-}
-
-void EditorView::Redo()
-{
-    if (!history_.CanRedo())
-        return;
-    const text::Selection redone = history_.Redo();
-    Select(redone.anchor, redone.caret);
+    buffer_.ReplaceSelection(bytes);
     EnsureCaretVisible();
 }
 
 void EditorView::TextChanged(const text::TextChange& change)
 {
-    // Positions after the edit move with the text; inside what was removed, to its start.
-    const auto follow = [&](Position& pos) {
-        if (pos >= change.position + change.removedLength)
-            pos += change.insertedLength - change.removedLength;
-        else if (pos > change.position)
-            pos = change.position;
-    };
-    follow(anchor_);
-    follow(caret_);
+    // The indexes first: what follows reads them.
+    columns_.TextChanged(change);
+    if (wrap_)
+        wrap_->TextChanged(change);
     if (const auto primary = primary_.lock())
         primary->Follow(change);
-    if (!detached_)
-        edit_.TextChanged(int(change.position), int(change.removedLength), change.inserted);
-    const Position first = document_.LineOf(change.position);
-    const Position last = document_.LineOf(change.position + change.insertedLength);
-    for (Position line = first; line <= last; ++line)
+    for (Position line = change.line; line <= change.line + change.insertedLines; ++line)
         widestColumns_ =
             std::max(widestColumns_, (document_.LineEnd(line) - document_.LineStart(line)) * kUnitsPerCell);
     UpdateScrollBars();
@@ -143,7 +113,9 @@ void EditorView::TextChanged(const text::TextChange& change)
 
 void EditorView::TextLoaded()
 {
-    anchor_ = caret_ = 0;
+    columns_.TextLoaded();
+    if (wrap_)
+        wrap_->TextLoaded();
     widestColumns_ = 0;
     if (const auto primary = primary_.lock())
         primary->Lose();
@@ -158,20 +130,19 @@ void EditorView::TextLoaded()
         QAccessibleTextCursorEvent moved(this, 0);
         QAccessible::updateAccessibility(&moved);
     }
-    history_.SetSelection({0, 0});
     ReportSelection();
 }
 
 void EditorView::ReportSelection()
 {
-    if (anchor_ == reportedAnchor_ && caret_ == reportedCaret_)
+    if (Anchor() == reportedAnchor_ && Caret() == reportedCaret_)
         return;
-    reportedAnchor_ = anchor_;
-    reportedCaret_ = caret_;
+    reportedAnchor_ = Anchor();
+    reportedCaret_ = Caret();
     if (QAccessible::isActive()) {
-        QAccessibleTextCursorEvent moved(this, int(AccessibleOffset(document_, caret_)));
+        QAccessibleTextCursorEvent moved(this, int(AccessibleOffset(document_, Caret())));
         QAccessible::updateAccessibility(&moved);
-        if (anchor_ != caret_) {
+        if (Anchor() != Caret()) {
             QAccessibleTextSelectionEvent selected(this, int(AccessibleOffset(document_, SelectionStart())),
                                                    int(AccessibleOffset(document_, SelectionEnd())));
             QAccessible::updateAccessibility(&selected);
@@ -184,10 +155,10 @@ void EditorView::ReportSelection()
 void EditorView::SetPrimarySelection()
 {
     QClipboard* clipboard = QGuiApplication::clipboard();
-    if (anchor_ == caret_ || !clipboard->supportsSelection())
+    if (Anchor() == Caret() || !clipboard->supportsSelection())
         return;
     // The clipboard's data holds the text; the view only keeps it up to date while it lasts.
-    const auto text = std::make_shared<SelectedText>(document_, SelectionStart(), SelectionEnd());
+    const auto text = std::make_shared<text::SelectedText>(document_, SelectionStart(), SelectionEnd());
     primary_ = text;
     clipboard->setMimeData(new ByteTextMime([text] { return text->Bytes(); }), QClipboard::Selection);
 }
@@ -219,7 +190,7 @@ void EditorView::SetupFont()
     const QFontMetricsF metrics(font());
     charWidth_ = metrics.horizontalAdvance(QLatin1Char('x'));
     unitWidth_ = charWidth_ / kUnitsPerCell;
-    const text::ColumnMetrics columns = EditorColumnMetrics(charWidth_);
+    const text::ColumnMetrics columns = text::EditorColumnMetrics(charWidth_);
     if (!(columns == columns_.Metrics())) {
         columns_.SetMetrics(columns);
         if (wrap_)
@@ -241,14 +212,10 @@ void EditorView::SetWrapping(bool wrap)
     if (wrap == Wrapping())
         return;
     const Position top = ScreenLineStart(FirstVisibleLine());
-    if (wrap) {
-        // The view hears of each edit after the wrap index, so that it reads the new counts.
-        document_.RemoveObserver(this);
+    if (wrap)
         Rewrap();
-        document_.AddObserver(this);
-    } else {
+    else
         wrap_.reset();
-    }
     horizontalScrollBar()->setValue(0);
     UpdateScrollBars();
     verticalScrollBar()->setValue(int(ScreenLineOf(top)));
@@ -262,18 +229,6 @@ void EditorView::SetIndent(qreal pixels)
 {
     indent_ = pixels;
     Relayout();
-}
-
-void EditorView::SetAlignment(TAlignment alignment)
-{
-    alignments_.Set(document_.LineOf(SelectionStart()), document_.LineOf(SelectionEnd()),
-                    static_cast<std::uint8_t>(alignment));
-    viewport()->update();
-}
-
-TAlignment EditorView::AlignmentAt(Position pos) const
-{
-    return static_cast<TAlignment>(alignments_.At(document_.LineOf(pos)));
 }
 
 int EditorView::TextColumns(int viewportWidth) const
@@ -379,7 +334,7 @@ qreal EditorView::AlignmentOffset(Position screenLine) const
     if (!wrap_)
         return 0;
     const Position start = ScreenLineStart(screenLine);
-    const auto alignment = static_cast<TAlignment>(alignments_.At(document_.LineOf(start)));
+    const auto alignment = static_cast<TAlignment>(buffer_.TagAt(start));
     if (alignment == taLeftJustify)
         return 0;
     // The blanks that hang past the width are not counted.
@@ -439,7 +394,7 @@ EditorView::Position EditorView::PositionNearest(Position screenLine, qreal x) c
 
 QRectF EditorView::CaretRect() const
 {
-    const QRectF cell = CharacterRect(caret_);
+    const QRectF cell = CharacterRect(Caret());
     const qreal ratio = devicePixelRatioF();
     // While composing, the caret stands where the input method puts it in the pre-edit.
     const qreal composed =
@@ -469,7 +424,7 @@ void EditorView::UpdateScrollBars()
 
 void EditorView::EnsureCaretVisible()
 {
-    const Position screenLine = ScreenLineOf(caret_);
+    const Position screenLine = ScreenLineOf(Caret());
     const Position first = FirstVisibleLine();
     const Position visible = VisibleLines();
     if (screenLine < first)
@@ -478,7 +433,7 @@ void EditorView::EnsureCaretVisible()
         verticalScrollBar()->setValue(int(screenLine - visible + 1));
     if (wrap_)
         return;
-    const Position column = ColumnIn(screenLine, caret_);
+    const Position column = ColumnIn(screenLine, Caret());
     if (column > widestColumns_) {
         widestColumns_ = column;
         UpdateScrollBars();
@@ -496,7 +451,7 @@ void EditorView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     // A caret in sight stays in sight when the view grows shorter (a scroll bar that comes).
-    const Position caretLine = ScreenLineOf(caret_) - FirstVisibleLine();
+    const Position caretLine = ScreenLineOf(Caret()) - FirstVisibleLine();
     const bool caretShown = caretLine >= 0 && qreal(caretLine + 1) * lineHeight_ + indent_ <= event->oldSize().height();
     if (wrap_ && wrappedAtWidth_ != viewport()->width()) {
         const Position top = ScreenLineStart(FirstVisibleLine());
@@ -547,7 +502,7 @@ void EditorView::PaintLine(QPainter& painter, Position screenLine, qreal y)
     const qreal width = viewport()->width();
     const text::ColumnMetrics& metrics = columns_.Metrics();
     // The pre-edit stands at the caret: the rest of the line makes room for it.
-    const bool composing = !preedit_.isEmpty() && hasFocus() && ScreenLineOf(caret_) == screenLine;
+    const bool composing = !preedit_.isEmpty() && hasFocus() && ScreenLineOf(Caret()) == screenLine;
     const qreal composed = composing ? QFontMetricsF(font()).horizontalAdvance(preedit_) : 0;
 
     // Only the columns in sight: a long line is entered at the first of them.
@@ -561,7 +516,7 @@ void EditorView::PaintLine(QPainter& painter, Position screenLine, qreal y)
     std::string scratch;
     const std::string_view bytes = document_.Read(from, std::min(end, from + inSight), scratch);
 
-    const bool showSelection = selectionShown_ && anchor_ != caret_;
+    const bool showSelection = selectionShown_ && Anchor() != Caret();
     const Position selFrom = SelectionStart();
     const Position selTo = SelectionEnd();
     const QPalette& colours = palette();
@@ -572,7 +527,7 @@ void EditorView::PaintLine(QPainter& painter, Position screenLine, qreal y)
     Position pos = from;
     for (unsigned char b : bytes) {
         const Position next = metrics.Advance(b, column);
-        const qreal shift = pos >= caret_ ? composed : 0;
+        const qreal shift = pos >= Caret() ? composed : 0;
         const qreal x = origin + shift + qreal(column) * unitWidth_;
         if (x > width)
             break;
@@ -632,14 +587,14 @@ void EditorView::PaintLine(QPainter& painter, Position screenLine, qreal y)
         }
     }
 
-    if (hasFocus() && ScreenLineOf(caret_) == screenLine) {
+    if (hasFocus() && ScreenLineOf(Caret()) == screenLine) {
         const QRectF caret = CaretRect();
         if (composing) {
             QFont underlined = font();
             underlined.setUnderline(true);
             painter.setFont(underlined);
             painter.setPen(ink[0]);
-            painter.drawText(QPointF(XOf(caret_, screenLine), y + ascent_), preedit_);
+            painter.drawText(QPointF(XOf(Caret(), screenLine), y + ascent_), preedit_);
             if (preeditCursor_ >= 0 && caretShown_)
                 painter.fillRect(QRectF(caret.x(), caret.y(), 1, caret.height()), ink[0]);
         } else if (caretShown_) {

@@ -1,13 +1,13 @@
 #pragma once
-// The editor control: a view of a TextDocument that paints only the screen lines and columns
-// in sight, in a fixed-pitch font, and turns keys, the mouse, the clipboard and drag and drop
-// into edits of the document. Internal to the platform layer.
+// The editor control: a view of an edit buffer it borrows, that paints only the screen lines
+// and columns in sight, in a fixed-pitch font, and turns keys, the mouse, the clipboard and
+// drag and drop into edits of the buffer. It owns what is geometry: the wrap index, the columns
+// and the scrolling. Internal to the platform layer.
 #include "platform/RichEdit.h"
-#include "platform/qt/SelectedText.h"
+#include "text/EditBuffer.h"
 #include "text/LineColumns.h"
-#include "text/LineTags.h"
-#include "text/TextDocument.h"
-#include "text/UndoHistory.h"
+#include "text/SelectedText.h"
+#include "text/Words.h"
 #include "text/WrapIndex.h"
 
 #include <QAbstractScrollArea>
@@ -17,38 +17,20 @@
 #include <string>
 #include <string_view>
 
-class QMimeData;
-
-class EditorView : public QAbstractScrollArea, private text::TextObserver {
+class EditorView : public QAbstractScrollArea, private text::TextObserver, private text::EditListener {
     Q_OBJECT
 
 public:
     using Position = text::Position;
 
-    explicit EditorView(TRichEdit& edit);
+    // buffer outlives the view.
+    EditorView(TRichEdit& edit, text::EditBuffer& buffer);
     ~EditorView() override;
 
-    text::TextDocument& Document() { return document_; }
-    const text::TextDocument& Document() const { return document_; }
-    text::UndoHistory& History() { return history_; }
+    text::EditBuffer& Buffer() { return buffer_; }
+    const text::EditBuffer& Buffer() const { return buffer_; }
     // Stops reporting events: the program side is going away.
     void Detach() { detached_ = true; }
-
-    text::Selection Selection() const { return {anchor_, caret_}; }
-    Position SelectionStart() const { return std::min(anchor_, caret_); }
-    Position SelectionEnd() const { return std::max(anchor_, caret_); }
-    // Both snapped to the text; reports the change to the form.
-    void Select(Position anchor, Position caret);
-    std::string SelectedBytes() const;
-    // The selection's text becomes bytes, as one undo step; the caret ends after it.
-    void ReplaceSelection(std::string_view bytes);
-    void Undo();
-    // Its keys only: the menu has no Redo.
-    void Redo();
-
-    void Cut();
-    void Copy();
-    void Paste();
 
     void SetWrapping(bool wrap);
     bool Wrapping() const { return wrap_ != nullptr; }
@@ -58,9 +40,6 @@ public:
     // The margin before the text, in pixels (the first-line indent).
     void SetIndent(qreal pixels);
     qreal Indent() const { return indent_; }
-    // Alignment of the paragraphs the selection touches; shown only while wrapping.
-    void SetAlignment(TAlignment alignment);
-    TAlignment AlignmentAt(Position pos) const;
 
     // Screen lines: logical lines, or while wrapping the lines the wrap index counts.
     Position ScreenLineCount() const;
@@ -99,27 +78,27 @@ protected:
 private:
     void TextChanged(const text::TextChange& change) override;
     void TextLoaded() override;
+    // Reports the selection to the form, the input method and assistive technologies.
+    void SelectionChanged() override;
+    // The paragraphs' alignments, kept in the buffer's line values; shown only while wrapping.
+    void TagsChanged() override;
+    Position Anchor() const { return buffer_.Selected().anchor; }
+    Position Caret() const { return buffer_.Selected().caret; }
+    Position SelectionStart() const { return buffer_.SelectionStart(); }
+    Position SelectionEnd() const { return buffer_.SelectionEnd(); }
+    void Select(Position anchor, Position caret) { buffer_.Select(anchor, caret); }
+    // An edit at the selection made by the user: the caret is kept in view.
+    void ReplaceSelection(std::string_view bytes);
 
     // Key handling, in the order keyPressEvent tries them.
     bool MoveByKey(QKeyEvent* event);
     bool EditByKey(QKeyEvent* event);
     void MoveCaret(Position to, bool extend, bool keepGoal = false);
-    Position LeftOf(Position pos) const;
-    Position RightOf(Position pos) const;
-    Position WordLeftOf(Position pos) const;
-    Position WordRightOf(Position pos) const;
-    // The run of one kind of byte (a word, blanks, signs) at pos, within its line.
-    struct Word {
-        Position start = 0;
-        Position end = 0;
-    };
-    Word WordAt(Position pos) const;
     Position LineHome(Position pos) const;
     Position LineEndOf(Position pos) const;
     Position VerticalMove(Position pos, Position screenLines);
-    void DeleteBy(Position (EditorView::*step)(Position) const);
+    void DeleteBy(text::CaretMove move);
     void TypeBytes(const std::string& bytes);
-    void InsertMime(const QMimeData* mime, Position at);
 
     // Geometry of the fixed-pitch layout.
     void SetupFont();
@@ -151,15 +130,13 @@ private:
     int ShortCutOf(QKeyEvent* event) const;
 
     TRichEdit& edit_;
-    text::TextDocument document_;
-    text::UndoHistory history_{document_};
+    text::EditBuffer& buffer_;
+    text::TextDocument& document_;
+    // Both told of each edit by the view, before it reads them.
     text::LineColumns columns_{document_};
-    text::LineTags alignments_{document_};
     std::unique_ptr<text::WrapIndex> wrap_;
     int wrappedAtWidth_ = 0;
 
-    Position anchor_ = 0;
-    Position caret_ = 0;
     Position reportedAnchor_ = 0;
     Position reportedCaret_ = 0;
     // The column Up and Down keep to, in pixels from the text's left edge.
@@ -180,7 +157,7 @@ private:
 
     // Shown while the editor has the focus, and while a pop-up menu has it from the editor.
     bool selectionShown_ = false;
-    std::weak_ptr<SelectedText> primary_;
+    std::weak_ptr<text::SelectedText> primary_;
     QBasicTimer blink_;
     bool caretShown_ = true;
     // An input method's text being composed, shown at the caret and not yet in the document, and
@@ -192,7 +169,7 @@ private:
     enum class Press { None, Selecting, Words, MaybeDrag };
     Press press_ = Press::None;
     QPoint pressPoint_;
-    Word pressedWord_;
+    text::Span pressedWord_;
     // When the last double click was: a third click soon after it selects the line.
     quint64 doubleClickTime_ = 0;
     QBasicTimer autoScroll_;

@@ -2,7 +2,7 @@
 
 #include "platform/Types.h"
 #include "platform/qt/Codec.h"
-#include "platform/qt/TabStops.h"
+#include "text/TabStops.h"
 #include "text/WrapLayout.h"
 
 #include <QFontMetricsF>
@@ -63,9 +63,9 @@ void PrintText(const text::TextDocument& text, const QFont& font, const QString&
     const qreal lineHeight = metrics.height();
     // Tab stops as on screen, in cells of the screen font.
     const qreal cellWidth = metrics.horizontalAdvance(QLatin1Char('x'));
-    const int columns = std::max(1, int(std::floor(area.width() / cellWidth))) * kUnitsPerCell;
+    const int columns = std::max(1, int(std::floor(area.width() / cellWidth))) * text::kUnitsPerCell;
     const text::ColumnMetrics columnMetrics =
-        EditorColumnMetrics(QFontMetricsF(font).horizontalAdvance(QLatin1Char('x')));
+        text::EditorColumnMetrics(QFontMetricsF(font).horizontalAdvance(QLatin1Char('x')));
 
     qreal y = 0;
     std::string scratch;
@@ -80,7 +80,7 @@ void PrintText(const text::TextDocument& text, const QFont& font, const QString&
                 y = 0;
             }
             PrintLine(painter, QPointF(0, y + metrics.ascent()), bytes.substr(from, to - from), columnMetrics,
-                      cellWidth / kUnitsPerCell);
+                      cellWidth / text::kUnitsPerCell);
             y += lineHeight;
             from = to;
         } while (from < bytes.size());

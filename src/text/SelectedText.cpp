@@ -1,6 +1,8 @@
-#include "platform/qt/SelectedText.h"
+#include "text/SelectedText.h"
 
 #include <algorithm>
+
+namespace text {
 
 std::string SelectedText::Bytes() const
 {
@@ -9,19 +11,19 @@ std::string SelectedText::Bytes() const
     return document_ ? document_->Range(from_, to_) : std::string();
 }
 
-void SelectedText::Follow(const text::TextChange& change)
+void SelectedText::Follow(const TextChange& change)
 {
     if (kept_ || !document_)
         return;
     const Position at = change.position;
     const Position removedEnd = at + change.removedLength;
-    const Position shift = change.insertedLength - change.removedLength;
-    if (removedEnd <= from_ && (change.removedLength > 0 || at <= from_)) {
+    if (removedEnd <= from_) {
         // Before the selected text: it moves.
-        from_ += shift;
-        to_ += shift;
+        from_ = FollowChange(from_, change);
+        to_ = FollowChange(to_, change);
         return;
     }
+    const Position shift = change.insertedLength - change.removedLength;
     if (at >= to_)
         return;
     // Into it: what was selected is put together from the text around the edit and the
@@ -52,3 +54,5 @@ void SelectedText::Lose()
     if (!kept_)
         kept_ = std::string();
 }
+
+} // namespace text

@@ -1,34 +1,33 @@
 #pragma once
 // The text last selected, as the X11 primary selection hands it out until something else is
 // selected: read from the document while that part of it is unchanged, and kept as bytes of its
-// own from the first edit that touches it. Internal to the platform layer.
+// own from the first edit that touches it.
 #include "text/TextDocument.h"
 
 #include <optional>
 #include <string>
 
+namespace text {
+
 class SelectedText {
 public:
-    using Position = text::Position;
-
-    SelectedText(const text::TextDocument& document, Position from, Position to)
-        : document_(&document),
-          from_(from),
-          to_(to)
+    SelectedText(const TextDocument& document, Position from, Position to) : document_(&document), from_(from), to_(to)
     {
     }
 
     std::string Bytes() const;
     // Call for every edit of the document, after it is made.
-    void Follow(const text::TextChange& change);
+    void Follow(const TextChange& change);
     // The document is going away: its bytes are kept.
     void Keep();
     // The whole text was replaced: what was selected is gone.
     void Lose();
 
 private:
-    const text::TextDocument* document_;
+    const TextDocument* document_;
     Position from_;
     Position to_;
     std::optional<std::string> kept_;
 };
+
+} // namespace text

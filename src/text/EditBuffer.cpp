@@ -1,0 +1,113 @@
+#include "text/EditBuffer.h"
+
+#include "text/Words.h"
+
+#include <algorithm>
+
+namespace text {
+
+// Heard after the history and the line tags, which were added first.
+EditBuffer::EditBuffer() { document_.AddObserver(this); }
+
+EditBuffer::~EditBuffer() { document_.RemoveObserver(this); }
+
+void EditBuffer::Report()
+{
+    if (listener_)
+        listener_->SelectionChanged();
+}
+
+void EditBuffer::Select(Position anchor, Position caret)
+{
+    selection_ = {document_.Snap(anchor), document_.Snap(caret)};
+    history_.SetSelection(selection_);
+    Report();
+}
+
+std::string EditBuffer::SelectedBytes() const { return document_.Range(SelectionStart(), SelectionEnd()); }
+
+void EditBuffer::Replace(Position from, Position to, std::string_view bytes)
+{
+    const Position end = document_.Replace(from, to, bytes);
+    Select(end, end);
+}
+
+void EditBuffer::ReplaceBeside(Position from, Position to, std::string_view bytes)
+{
+    document_.Replace(from, to, bytes);
+    Select(selection_.anchor, selection_.caret);
+}
+
+void EditBuffer::Type(Position from, Position to, std::string_view bytes, bool overwrite)
+{
+    if (overwrite && from == to)
+        to = std::min(document_.LineEnd(document_.LineOf(from)), from + Position(bytes.size()));
+    Replace(from, to, bytes);
+}
+
+void EditBuffer::Delete(CaretMove move)
+{
+    if (HasSelection())
+        return ReplaceSelection({});
+    const Position to = CaretTarget(move, true);
+    Replace(std::min(to, selection_.caret), std::max(to, selection_.caret), {});
+}
+
+bool EditBuffer::Undo()
+{
+    if (!history_.CanUndo())
+        return false;
+    const Selection restored = history_.Undo();
+    Select(restored.anchor, restored.caret);
+    return true;
+}
+
+bool EditBuffer::Redo()
+{
+    if (!history_.CanRedo())
+        return false;
+    const Selection redone = history_.Redo();
+    Select(redone.anchor, redone.caret);
+    return true;
+}
+
+Position EditBuffer::CaretTarget(CaretMove move, bool extend) const
+{
+    const Position caret = selection_.caret;
+    const bool collapse = !extend && HasSelection();
+    switch (move) {
+    case CaretMove::CharLeft:
+        return collapse ? SelectionStart() : CharLeftOf(document_, caret);
+    case CaretMove::CharRight:
+        return collapse ? SelectionEnd() : CharRightOf(document_, caret);
+    case CaretMove::WordLeft:
+        return WordLeftOf(document_, caret);
+    case CaretMove::WordRight:
+        return WordRightOf(document_, caret);
+    case CaretMove::TextStart:
+        return 0;
+    case CaretMove::TextEnd:
+        return document_.Length();
+    }
+    return caret;
+}
+
+void EditBuffer::TagSelectedLines(std::uint8_t value)
+{
+    tags_.Set(document_.LineOf(SelectionStart()), document_.LineOf(SelectionEnd()), value);
+    if (listener_)
+        listener_->TagsChanged();
+}
+
+void EditBuffer::TextChanged(const TextChange& change)
+{
+    selection_ = {FollowChange(selection_.anchor, change), FollowChange(selection_.caret, change)};
+}
+
+void EditBuffer::TextLoaded()
+{
+    selection_ = {};
+    history_.SetSelection(selection_);
+}
+
+} // namespace text
