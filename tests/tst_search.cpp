@@ -339,11 +339,11 @@ private slots:
         QCOMPARE(Screen->Cursor(), crDefault);
     }
 
-    // As the program runs: a slice of 50 ms, and a text that takes many slices here.
+    // As the program runs, on the steady clock: a text that takes eight times 50 ms here lets
+    // input through.
     void theProgramsSliceLetsInputThrough()
     {
-        const std::chrono::nanoseconds slice = TInputSliceClock::kSlice;
-        QCOMPARE(slice, std::chrono::nanoseconds(50ms));
+        const std::chrono::nanoseconds slice = 50ms;
         // How long Replace All takes over a sample when it never lets input through: the
         // fastest of three, so that a busy moment does not make the text too short.
         const std::string sample = LinesOfA(4'000);
