@@ -17,34 +17,24 @@ constexpr size_t kMaxPattern = 255;
 constexpr size_t kPiece = 64 * 1024;
 
 // How many bytes an edit of Replace All may read and write. Each aims at kStepTime: an edit that
-// used its bytes grows them while it takes less and shrinks them while it takes more, down to
-// kPiece. One that takes longer even at kPiece is the editor's cost per edit (a long line
-// measured or laid out again), which fewer, larger edits spread: from then on matches at any
-// distance share one.
+// used its bytes grows them while it takes less, and any edit shrinks them while it takes more,
+// down to kPiece.
 class PieceSize {
 public:
     size_t Bytes() const { return bytes_; }
-    size_t JoinGap() const { return perCall_ ? bytes_ : ReplaceAllPass::kJoinGap; }
     void Took(std::chrono::steady_clock::duration time, size_t used)
     {
-        if (time > kStepTime * 2 && !perCall_) {
-            perCall_ = bytes_ == kPiece;
-            if (perCall_)
-                Grow(64);
-            else
-                bytes_ /= 2;
-        } else if (used >= bytes_ / 2 && (perCall_ || time < kStepTime / 2)) {
-            Grow(perCall_ ? 64 : 2);
-        }
+        if (time > kStepTime * 2)
+            bytes_ = std::max(bytes_ / 2, kPiece);
+        else if (time < kStepTime / 2 && used >= bytes_ / 2)
+            bytes_ = std::min(bytes_ * 2, kMost);
     }
 
 private:
     static constexpr auto kStepTime = std::chrono::milliseconds(10);
     // More than any text holds: the editor counts positions in an int.
     static constexpr size_t kMost = size_t(1) << 31;
-    void Grow(size_t times) { bytes_ = std::min(bytes_ * times, kMost); }
     size_t bytes_ = kPiece;
-    bool perCall_ = false;
 };
 
 // The editor's text as Replace All searches it, in a snapshot taken now. It is let go before the
@@ -242,8 +232,7 @@ bool TfrmEdit::ReplaceAllMatches()
         }
         // At least one edit a slice.
         const auto start = std::chrono::steady_clock::now();
-        const ReplaceEdit edit =
-            pass.Next(SnapshotText(*Editor, FindPattern, SearchMatchCase), edits.Bytes(), edits.JoinGap());
+        const ReplaceEdit edit = pass.Next(SnapshotText(*Editor, FindPattern, SearchMatchCase), edits.Bytes());
         Editor->ReplaceRange(int(edit.from), int(edit.to), edit.text);
         edits.Took(std::chrono::steady_clock::now() - start, edit.to - edit.from + edit.text.size());
         caret = edit.from + edit.text.size();
