@@ -1,7 +1,7 @@
 #pragma once
 // Columns as the editor and its printing count them: a character cell is kUnitsPerCell units
-// wide, finer than a cell so that a tab can reach its stop every 80 pixels of the screen font,
-// where the edit control before had its stops. Internal to the platform layer.
+// wide, finer than a cell so that a tab reaches its stop every 80 pixels of the screen, whatever
+// the font's advance. Internal to the platform layer.
 #include "text/ColumnMetrics.h"
 
 constexpr int kUnitsPerCell = 64;
