@@ -787,15 +787,24 @@ double ReplaceAllThroughDialog(TfrmEdit* edit, NoDialogs& dialogs)
 }
 
 // Every match replaced, none left, the text grown by one byte a match; false and a note if not.
-bool CheckReplaced(const std::string& after, long long bytesBefore)
+// Counted in the editor's text in place: the check adds no copy of it to the memory figures.
+bool CheckReplaced(const TRichEdit& editor, long long bytesBefore)
 {
-    const size_t left = Count(after, std::string(1, bench::kReplaceChar));
-    const size_t made = Count(after, bench::kReplaceWith);
+    const TTextSnapshot text = editor.Snapshot();
+    const auto count = [&](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.Find(0, what, true); at != std::string::npos;
+             at = text.Find(at + what.size(), what, true))
+            ++n;
+        return n;
+    };
+    const size_t left = count(std::string(1, bench::kReplaceChar));
+    const size_t made = count(bench::kReplaceWith);
     if (left == 0 && made == size_t(bench::kReplaceCount) &&
-        (long long)after.size() == bytesBefore + bench::kReplaceCount)
+        (long long)text.Length() == bytesBefore + bench::kReplaceCount)
         return true;
     Note("after Replace All: " + std::to_string(left) + " matches left, " + std::to_string(made) +
-         " replacements, length " + std::to_string(after.size()) + " (was " + std::to_string(bytesBefore) + ")");
+         " replacements, length " + std::to_string(text.Length()) + " (was " + std::to_string(bytesBefore) + ")");
     return false;
 }
 
@@ -822,9 +831,8 @@ void BenchReplaceAll(SearchSession& ss)
     const double ms = ReplaceAllThroughDialog(edit, *ss.dialogs);
     Emit({"Replace All, 1M x 1 -> 2 chars", ms, "ms", kFloorSed, Goal::MaxRatio, kReplaceRatio});
 
-    const std::string after = edit->Editor->GetTextBuf();
-    CheckReplaced(after, (long long)before.size());
-    if (after != ReadAll(sedOut))
+    CheckReplaced(*edit->Editor, (long long)before.size());
+    if (edit->Editor->GetTextBuf() != ReadAll(sedOut))
         Note("the text after Replace All differs from sed's output");
     ::unlink(sedOut.c_str());
     edit->ReplaceDialog->CloseDialog();
@@ -882,7 +890,7 @@ int RunReplaceMemory(const std::string& path, const std::string& dir, char* argv
             Emit({"Replace All, 1M x 1 -> 2 chars", ms, "ms", "", Goal::None, 0});
             Emit({"peak memory, load + Replace All", double(peakKb - baselineKb) / 1024.0, "MB", kFloorFileSize,
                   Goal::MaxRatio, kReplaceMemoryRatio});
-            CheckReplaced(edit->Editor->GetTextBuf(), FileSize(path));
+            CheckReplaced(*edit->Editor, FileSize(path));
         } catch (const std::exception& error) {
             Note(std::string("replace all, memory: ") + error.what());
         }
