@@ -230,7 +230,7 @@ bool TfrmEdit::ReplaceAllMatches()
                 continue;
             }
         }
-        // At least one edit a slice.
+        // After input was let through, one edit at least before the clock is read again.
         const auto start = std::chrono::steady_clock::now();
         const ReplaceEdit edit = pass.Next(SnapshotText(*Editor, FindPattern, SearchMatchCase), edits.Bytes());
         Editor->ReplaceRange(int(edit.from), int(edit.to), edit.text);
