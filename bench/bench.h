@@ -34,6 +34,8 @@ inline constexpr const char* kFindMarker = "ZQXJ-END-MARKER";
 inline constexpr char kReplaceChar = '~';
 inline constexpr const char* kReplaceWith = "#$";
 inline constexpr long kReplaceCount = 1'000'000;
+// The same matches in a document this large, for Replace All's memory.
+inline constexpr double kReplaceMemoryMegabytes = 200;
 
 struct Row {
     std::string name;
@@ -54,5 +56,6 @@ long ProcStatusKb(const char* field);
 int RunFloors(const std::string& path, const std::string& dir);
 int RunSession(const std::string& path, const std::string& dir, double megabytes, bool oneLine, char* argv0);
 int RunSearch(const std::string& findPath, const std::string& replacePath, const std::string& dir, char* argv0);
+int RunReplaceMemory(const std::string& path, const std::string& dir, char* argv0);
 
 } // namespace bench

@@ -582,6 +582,8 @@ namespace {
 constexpr int kToolRuns = 3;
 constexpr double kFindRatio = 1.5;
 constexpr double kReplaceRatio = 2;
+// Replace All may hold little besides the document itself (peak over the baseline before loading).
+constexpr double kReplaceMemoryRatio = 1.5;
 
 struct ToolRun {
     double ms = 0;
@@ -690,8 +692,9 @@ struct SearchSession {
     NoDialogs* dialogs = nullptr;
 };
 
-// A new window from File/New with the document loaded and painted.
-TfrmEdit* OpenWindow(const std::string& path, PaintCounter& counter)
+// A new window from File/New with the document loaded and painted; baselineKb, when given, gets
+// the VmHWM with the window shown and nothing loaded yet.
+TfrmEdit* OpenWindow(const std::string& path, PaintCounter& counter, long* baselineKb = nullptr)
 {
     frmMain->MenuNewClick(nullptr);
     auto* edit = frmMain->ActiveDocument();
@@ -701,6 +704,10 @@ TfrmEdit* OpenWindow(const std::string& path, PaintCounter& counter)
     s.edit = edit;
     s.counter = &counter;
     s.Surface()->installEventFilter(&counter);
+    if (baselineKb) {
+        s.Settle();
+        *baselineKb = ProcStatusKb("VmHWM");
+    }
     edit->LoadDocument(path);
     edit->Editor->SetSelStart(0);
     s.Settle();
@@ -754,6 +761,53 @@ void BenchFindNext(SearchSession& ss)
     SettleEvents();
 }
 
+// Replace All of every `~` by `#$` through the Replace dialog, its closing message included:
+// how long it took. Notes when the message did not come exactly once.
+double ReplaceAllThroughDialog(TfrmEdit* edit, NoDialogs& dialogs)
+{
+    TReplaceDialog* dialog = edit->ReplaceDialog;
+    dialog->Execute();
+    dialog->SetFindText(std::string(1, bench::kReplaceChar));
+    dialog->SetReplaceText(bench::kReplaceWith);
+    dialog->SetOptions(frDown);
+    SettleEvents();
+    if (!dialog->ButtonEnabled("ReplaceAll"))
+        Note("Replace All is disabled");
+
+    dialogs.accept = kReplaceFinished;
+    dialogs.accepted = 0;
+    const auto start = Clock::now();
+    dialog->Press("ReplaceAll");
+    const double ms = MsSince(start);
+    dialogs.accept.clear();
+    if (dialogs.accepted != 1)
+        Note("Replace All showed \"" + std::string(kReplaceFinished) + "\" " + std::to_string(dialogs.accepted) +
+             " times, not once");
+    return ms;
+}
+
+// Every match replaced, none left, the text grown by one byte a match; false and a note if not.
+// Counted in the editor's text in place: the check adds no copy of it to the memory figures.
+bool CheckReplaced(const TRichEdit& editor, long long bytesBefore)
+{
+    const TTextSnapshot text = editor.Snapshot();
+    const auto count = [&](const std::string& what) {
+        size_t n = 0;
+        for (size_t at = text.Find(0, what, true); at != std::string::npos;
+             at = text.Find(at + what.size(), what, true))
+            ++n;
+        return n;
+    };
+    const size_t left = count(std::string(1, bench::kReplaceChar));
+    const size_t made = count(bench::kReplaceWith);
+    if (left == 0 && made == size_t(bench::kReplaceCount) &&
+        (long long)text.Length() == bytesBefore + bench::kReplaceCount)
+        return true;
+    Note("after Replace All: " + std::to_string(left) + " matches left, " + std::to_string(made) +
+         " replacements, length " + std::to_string(text.Length()) + " (was " + std::to_string(bytesBefore) + ")");
+    return false;
+}
+
 // Replace All of every one-character match by two characters.
 void BenchReplaceAll(SearchSession& ss)
 {
@@ -774,43 +828,20 @@ void BenchReplaceAll(SearchSession& ss)
     const std::string before = edit->Editor->GetTextBuf();
     if (Count(before, from) != size_t(bench::kReplaceCount))
         Note("the replace document holds " + std::to_string(Count(before, from)) + " matches");
-    TReplaceDialog* dialog = edit->ReplaceDialog;
-    dialog->Execute();
-    dialog->SetFindText(from);
-    dialog->SetReplaceText(to);
-    dialog->SetOptions(frDown);
-    SettleEvents();
-    if (!dialog->ButtonEnabled("ReplaceAll"))
-        Note("Replace All is disabled");
-
-    ss.dialogs->accept = kReplaceFinished;
-    ss.dialogs->accepted = 0;
-    const auto start = Clock::now();
-    dialog->Press("ReplaceAll");
-    const double ms = MsSince(start);
-    ss.dialogs->accept.clear();
+    const double ms = ReplaceAllThroughDialog(edit, *ss.dialogs);
     Emit({"Replace All, 1M x 1 -> 2 chars", ms, "ms", kFloorSed, Goal::MaxRatio, kReplaceRatio});
-    if (ss.dialogs->accepted != 1)
-        Note("Replace All showed \"" + std::string(kReplaceFinished) + "\" " + std::to_string(ss.dialogs->accepted) +
-             " times, not once");
 
-    const std::string after = edit->Editor->GetTextBuf();
-    const size_t left = Count(after, from);
-    const size_t made = Count(after, to);
-    if (left != 0 || made != size_t(bench::kReplaceCount) ||
-        (long long)after.size() != (long long)before.size() + bench::kReplaceCount)
-        Note("after Replace All: " + std::to_string(left) + " matches left, " + std::to_string(made) +
-             " replacements, length " + std::to_string(after.size()) + " (was " + std::to_string(before.size()) + ")");
-    if (after != ReadAll(sedOut))
+    CheckReplaced(*edit->Editor, (long long)before.size());
+    if (edit->Editor->GetTextBuf() != ReadAll(sedOut))
         Note("the text after Replace All differs from sed's output");
     ::unlink(sedOut.c_str());
-    dialog->CloseDialog();
+    edit->ReplaceDialog->CloseDialog();
     SettleEvents();
 }
 
-} // namespace
-
-int RunSearch(const std::string& findPath, const std::string& replacePath, const std::string& dir, char* argv0)
+// The editor with its frame shown and no modal but those a section expects; 1 when it cannot
+// start.
+int InSearchSession(const std::string& dir, char* argv0, const std::function<void(NoDialogs&)>& run)
 {
     const StateFolder state(dir);
     char* args[] = {argv0, nullptr};
@@ -822,21 +853,48 @@ int RunSearch(const std::string& findPath, const std::string& replacePath, const
     Application->SetTitle("Tarvik");
     frmMain->Show();
     QCoreApplication::processEvents(QEventLoop::AllEvents);
-
-    SearchSession ss{findPath, replacePath, dir, &noDialogs};
-    const std::pair<const char*, void (*)(SearchSession&)> sections[] = {
-        {"find next", BenchFindNext},
-        {"replace all", BenchReplaceAll},
-    };
-    for (const auto& [name, run] : sections) {
-        try {
-            run(ss);
-        } catch (const std::exception& error) {
-            Note(std::string(name) + ": " + error.what());
-        }
-    }
+    run(noDialogs);
     SetModalSeam(nullptr);
     state.EndSession();
+}
+
+} // namespace
+
+int RunSearch(const std::string& findPath, const std::string& replacePath, const std::string& dir, char* argv0)
+{
+    return InSearchSession(dir, argv0, [&](NoDialogs& noDialogs) {
+        SearchSession ss{findPath, replacePath, dir, &noDialogs};
+        const std::pair<const char*, void (*)(SearchSession&)> sections[] = {
+            {"find next", BenchFindNext},
+            {"replace all", BenchReplaceAll},
+        };
+        for (const auto& [name, run] : sections) {
+            try {
+                run(ss);
+            } catch (const std::exception& error) {
+                Note(std::string(name) + ": " + error.what());
+            }
+        }
+    });
+}
+
+int RunReplaceMemory(const std::string& path, const std::string& dir, char* argv0)
+{
+    return InSearchSession(dir, argv0, [&](NoDialogs& noDialogs) {
+        try {
+            PaintCounter counter;
+            long baselineKb = 0;
+            TfrmEdit* edit = OpenWindow(path, counter, &baselineKb);
+            const double ms = ReplaceAllThroughDialog(edit, noDialogs);
+            const long peakKb = ProcStatusKb("VmHWM");
+            Emit({"Replace All, 1M x 1 -> 2 chars", ms, "ms", "", Goal::None, 0});
+            Emit({"peak memory, load + Replace All", double(peakKb - baselineKb) / 1024.0, "MB", kFloorFileSize,
+                  Goal::MaxRatio, kReplaceMemoryRatio});
+            CheckReplaced(*edit->Editor, FileSize(path));
+        } catch (const std::exception& error) {
+            Note(std::string("replace all, memory: ") + error.what());
+        }
+    });
 }
 
 } // namespace bench

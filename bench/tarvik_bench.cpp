@@ -2,7 +2,8 @@
 //
 // Generates documents of the given sizes (MB) and one of a single line, then measures each in
 // fresh processes (this program again, with --floors and --one or --one-line), then find and
-// replace (--search), and prints every figure beside its floor.
+// replace (--search, and --replace-memory for Replace All's memory), and prints every figure
+// beside its floor.
 // A measurement, not a test: it always exits 0.
 #include "bench.h"
 
@@ -345,6 +346,31 @@ void MeasureSize(const std::string& self, const Options& options, double megabyt
     std::remove(path.c_str());
 }
 
+// The rows of a search child: it reports a floor before the rows compared with it, and the size
+// of each row's document.
+void PrintSearchRows(const ChildResult& run, std::map<std::string, double> floors, std::string size,
+                     std::vector<std::string>& notes)
+{
+    for (const std::string& line : run.lines) {
+        char key[32];
+        double ms = 0;
+        bench::Row row;
+        if (std::sscanf(line.c_str(), "FLOOR\t%31s\t%lf", key, &ms) == 2)
+            floors[key] = ms;
+        else if (line.rfind("SIZE\t", 0) == 0)
+            size = SizeLabel(std::strtod(line.c_str() + 5, nullptr));
+        else if (bench::Parse(line, row))
+            PrintRow(size, row, floors);
+        else if (line.rfind("NOTE\t", 0) == 0)
+            notes.push_back("search: " + line.substr(5));
+    }
+    if (!run.failure.empty()) {
+        PrintLine(size, "search session", "failed", "-", "-", "-", run.failure);
+        notes.push_back("search: the session failed (" + run.failure + "); rows after the last one are missing");
+    }
+    std::fflush(stdout);
+}
+
 // Find Next and Replace All, each beside grep or sed run on the same file by the same child.
 void MeasureSearch(const std::string& self, const Options& options, std::vector<std::string>& notes)
 {
@@ -368,32 +394,31 @@ void MeasureSearch(const std::string& self, const Options& options, std::vector<
     for (const std::string& word : command)
         shown += ' ' + word;
     std::fprintf(stderr, "tarvik-bench: search: editor session:%s\n", shown.c_str());
-    const ChildResult run = RunChild(command);
-    // The child reports a floor before the rows compared with it, and the size of each row's document.
-    std::map<std::string, double> floors;
-    std::string size = "search";
-    for (const std::string& line : run.lines) {
-        char key[32];
-        double ms = 0;
-        bench::Row row;
-        if (std::sscanf(line.c_str(), "FLOOR\t%31s\t%lf", key, &ms) == 2)
-            floors[key] = ms;
-        else if (line.rfind("SIZE\t", 0) == 0)
-            size = SizeLabel(std::strtod(line.c_str() + 5, nullptr));
-        else if (bench::Parse(line, row))
-            PrintRow(size, row, floors);
-        else if (line.rfind("NOTE\t", 0) == 0)
-            notes.push_back("search: " + line.substr(5));
-    }
-    if (!run.failure.empty()) {
-        PrintLine(size, "search session", "failed", "-", "-", "-", run.failure);
-        notes.push_back("search: the session failed (" + run.failure + "); rows after the last one are missing");
-    }
-    std::fflush(stdout);
+    PrintSearchRows(RunChild(command), {}, "search", notes);
     if (!options.keep) {
         std::remove(findPath.c_str());
         std::remove(replacePath.c_str());
     }
+}
+
+// Replace All's peak memory, in a process of its own so that no other document is in the figure.
+void MeasureReplaceMemory(const std::string& self, const Options& options, std::vector<std::string>& notes)
+{
+    const std::string path = options.dir + "/tarvik-bench-replace-memory.htm";
+    const size_t bytes = BytesFor(bench::kReplaceMemoryMegabytes);
+    const std::string size = SizeLabel(bench::kReplaceMemoryMegabytes);
+    std::fprintf(stderr, "tarvik-bench: search: generating %zu bytes\n", bytes);
+    if (!Generate(path, bytes, SpreadEvenly(bytes, size_t(bench::kReplaceCount), bench::kReplaceChar))) {
+        PrintLine(size, "generate " + path, "failed", "-", "-", "-", "");
+        std::remove(path.c_str());
+        return;
+    }
+    std::fprintf(stderr, "tarvik-bench: search: editor session: %s --replace-memory --file %s --dir %s\n", self.c_str(),
+                 path.c_str(), options.dir.c_str());
+    PrintSearchRows(RunChild({self, "--replace-memory", "--file", path, "--dir", options.dir}),
+                    {{bench::kFloorFileSize, double(bytes) / (1024.0 * 1024.0)}}, size, notes);
+    if (!options.keep)
+        std::remove(path.c_str());
 }
 
 void Usage()
@@ -444,6 +469,10 @@ int main(int argc, char** argv)
     if (argc == 8 && std::strcmp(argv[1], "--search") == 0 && std::strcmp(argv[2], "--find-file") == 0 &&
         std::strcmp(argv[4], "--replace-file") == 0 && std::strcmp(argv[6], "--dir") == 0)
         return bench::RunSearch(argv[3], argv[5], argv[7], argv[0]);
+    // --replace-memory --file PATH --dir DIR
+    if (argc == 6 && child == "--replace-memory" && std::strcmp(argv[2], "--file") == 0 &&
+        std::strcmp(argv[4], "--dir") == 0)
+        return bench::RunReplaceMemory(argv[3], argv[5], argv[0]);
 
     Options options;
     for (int i = 1; i < argc; ++i) {
@@ -513,8 +542,10 @@ int main(int argc, char** argv)
         if (options.lineMegabytes > 0)
             MeasureSize(self, options, options.lineMegabytes, true, notes);
     }
-    if (options.search)
+    if (options.search) {
         MeasureSearch(self, options, notes);
+        MeasureReplaceMemory(self, options, notes);
+    }
 
     if (!notes.empty()) {
         std::printf("\nnotes:\n");

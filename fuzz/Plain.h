@@ -1,6 +1,8 @@
 #pragma once
 // What the fuzzers hold the program's code against: how a harness fails, and the plain
 // definitions of searching that the fast code stands for.
+#include "Reference.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -23,11 +25,10 @@ inline size_t NaiveFind(const std::string& text, size_t from, const std::string&
     return std::string::npos;
 }
 
-// a-z as A-Z, every other byte as it is.
+// Each byte as a search without Match case compares it.
 inline std::string NaiveUpper(std::string s)
 {
     for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - ('a' - 'A'));
+        c = reference::FoldAZ(c);
     return s;
 }

@@ -1,8 +1,9 @@
-// The Replace All pass against replacing match after match and searching anew after each, on
-// texts, patterns, replacements, starts and piece sizes of any bytes: the edits it hands out,
-// made in order, give the same text, and after each one the next match it names is where a
-// fresh search finds it.
+// The Replace All pass, searching the text engine's snapshots, against replacing match after
+// match and searching anew after each, on texts, patterns, replacements, starts and piece sizes
+// of any bytes: the edits it hands out, made in order on the document, give the same text, and
+// after each one the next match it names is where a fresh search finds it.
 #include "modules/SearchText.h"
+#include "text/TextDocument.h"
 
 #include "Plain.h"
 
@@ -25,7 +26,8 @@ std::string NaiveReplaceAll(std::string text, bool matchCase, const std::string&
     }
 }
 
-// Few symbols, so that matches and overlaps are frequent; or the bytes as they came.
+// Few symbols, so that matches and overlaps are frequent; or the bytes as they came. Line
+// breaks as the document holds them.
 std::string Symbols(const uint8_t* data, size_t size, bool raw)
 {
     static const char kSymbols[] = {'a', 'A', 'b', '\r', '\n', '\0', 'z', 'Z'};
@@ -33,53 +35,85 @@ std::string Symbols(const uint8_t* data, size_t size, bool raw)
     if (!raw)
         for (char& c : s)
             c = kSymbols[(unsigned char)c % 8];
-    return s;
+    return text::NormaliseLineBreaks(s);
 }
+
+// The document as the editor's Replace All sees it: through a snapshot taken for each edit.
+class DocumentText : public ReplacedText {
+public:
+    DocumentText(text::TextDocument& document, const std::string& pattern, bool matchCase)
+        : document_(document),
+          snapshot_(document.Snapshot()),
+          pattern_(pattern),
+          matchCase_(matchCase)
+    {
+    }
+    size_t Find(size_t from) const override
+    {
+        const text::Position at = from > size_t(snapshot_->Length())
+                                      ? text::kNotFound
+                                      : snapshot_->Find(text::Position(from), pattern_, matchCase_);
+        return at == text::kNotFound ? std::string::npos : size_t(at);
+    }
+    std::string Read(size_t from, size_t to) const override
+    {
+        return document_.Range(text::Position(from), text::Position(to));
+    }
+
+private:
+    text::TextDocument& document_;
+    std::shared_ptr<const text::TextSnapshot> snapshot_;
+    const std::string& pattern_;
+    bool matchCase_;
+};
 
 } // namespace
 
-// Input: pattern length, replacement length, flags, start, piece size seed; then the pattern,
-// the replacement and the text.
+// Input: pattern length, replacement length, flags, start, piece size seed, gap position; then
+// the pattern, the replacement and the text.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 5)
+    if (size < 6)
         return 0;
-    const size_t patternLength = std::min<size_t>(data[0] % 8, size - 5);
-    const size_t replacementLength = std::min<size_t>(data[1] % 8, size - 5 - patternLength);
+    const size_t patternLength = std::min<size_t>(data[0] % 8, size - 6);
+    const size_t replacementLength = std::min<size_t>(data[1] % 8, size - 6 - patternLength);
     const bool matchCase = data[2] & 1, raw = data[2] & 2;
-    const uint8_t* rest = data + 5;
-    const std::string typed = Symbols(rest, patternLength, raw);
+    const uint8_t* rest = data + 6;
+    const std::string pattern = Symbols(rest, patternLength, raw);
     const std::string replacement = Symbols(rest + patternLength, replacementLength, raw);
     const std::string text =
-        Symbols(rest + patternLength + replacementLength, size - 5 - patternLength - replacementLength, raw);
-    const std::string pattern = matchCase ? typed : NaiveUpper(typed);
+        Symbols(rest + patternLength + replacementLength, size - 6 - patternLength - replacementLength, raw);
+    const std::string searched = matchCase ? pattern : NaiveUpper(pattern);
     // Starts within the text mostly, now and then beyond it.
     const size_t from = data[3] == 0xFF ? std::string::npos : data[3] % (text.size() + 3);
     const unsigned seed = data[4];
 
-    ReplaceAllPass pass(text, matchCase, pattern, replacement, from);
-    std::string edited = text;
-    size_t lastTo = 0;
+    text::TextDocument document;
+    document.Load(text);
+    // The gap somewhere in the text, so that matches across it are searched too.
+    const text::Position gap = document.Snap(text::Position(data[5] % (text.size() + 1)));
+    document.Insert(gap, "z");
+    document.Erase(gap, gap + 1);
+
+    ReplaceAllPass pass(pattern.size(), replacement);
+    pass.Start(DocumentText(document, pattern, matchCase), from);
+    const size_t first = NaiveFind(matchCase ? text : NaiveUpper(text), from, searched);
+    Check(pass.Done() ? first == std::string::npos : first == pass.NextMatch());
     for (unsigned step = 0; !pass.Done(); ++step) {
+        const std::string before = document.Text();
         const size_t next = pass.NextMatch();
-        Check(next >= lastTo && next + pattern.size() <= text.size());
-        const long long shift = pass.Shift();
         const size_t span = 1 + (seed * (step + 1)) % 97;
-        const ReplaceEdit edit = pass.Next(span);
-        Check(edit.from == next && edit.from < edit.to && edit.to <= text.size());
-        edited.replace(size_t((long long)edit.from + shift), edit.to - edit.from, edit.text);
-        lastTo = edit.to;
+        const size_t joinGap = (seed >> 4) * step % 41;
+        const ReplaceEdit edit = pass.Next(DocumentText(document, pattern, matchCase), span, joinGap);
+        Check(edit.from == next && edit.from < edit.to && edit.to <= before.size());
+        document.Replace(text::Position(edit.from), text::Position(edit.to), edit.text);
         // What a fresh search after the last replacement finds.
-        const size_t resume = size_t((long long)edit.to + pass.Shift());
-        const size_t fresh = NaiveFind(matchCase ? edited : NaiveUpper(edited), resume, pattern);
-        if (pass.Done())
-            Check(fresh == std::string::npos);
-        else
-            Check(fresh == size_t((long long)pass.NextMatch() + pass.Shift()));
-        // The text beyond the last edit is the snapshot's, moved by the shift.
-        Check(edited.size() == size_t((long long)text.size() + pass.Shift()));
-        Check(edited.compare(resume, std::string::npos, text, edit.to) == 0);
+        const std::string edited = document.Text();
+        Check(edited == std::string(before).replace(edit.from, edit.to - edit.from, edit.text));
+        const size_t resume = edit.from + edit.text.size();
+        const size_t fresh = NaiveFind(matchCase ? edited : NaiveUpper(edited), resume, searched);
+        Check(pass.Done() ? fresh == std::string::npos : fresh == pass.NextMatch());
     }
-    Check(edited == NaiveReplaceAll(text, matchCase, pattern, replacement, from));
+    Check(document.Text() == NaiveReplaceAll(text, matchCase, searched, replacement, from));
     return 0;
 }

@@ -419,8 +419,7 @@ private slots:
         QCOMPARE(composed.copy(rest), typed.copy(rest));
     }
 
-    // Expected: tab stops every 80 pixels from the text's start, as the edit control before had
-    // them, whatever the font's advance.
+    // Expected: tab stops every 80 pixels from the text's start, whatever the font's advance.
     void tabStopsEvery80Pixels()
     {
         frmMain->MenuNewClick(nullptr);

@@ -7,10 +7,13 @@
 #include "testsupport/Program.h"
 #include "testsupport/ScriptedModal.h"
 #include "testsupport/Texts.h"
+#include "text/Reference.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -35,9 +38,7 @@ std::string CrLf(const QByteArray& file)
 
 std::string Fold(std::string s)
 {
-    for (char& c : s)
-        if (c >= 'a' && c <= 'z')
-            c = char(c - 'a' + 'A');
+    std::transform(s.begin(), s.end(), s.begin(), reference::FoldAZ);
     return s;
 }
 

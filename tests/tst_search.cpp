@@ -21,7 +21,7 @@
 using namespace std::chrono_literals;
 
 namespace {
-// Replace All reads, searches and writes this in several pieces, letting input through between.
+// Replace All writes this in several edits, letting input through between.
 const std::string kManyMatches = LinesOfA(4'000);
 } // namespace
 
@@ -252,15 +252,29 @@ private slots:
         QCOMPARE(Selection(w), std::string("4+3"));
     }
 
+    // Matches close together and far apart (each an edit of its own).
+    void replaceAllIsOneUndoStep_data()
+    {
+        QTest::addColumn<std::string>("text");
+        QTest::addColumn<std::string>("replaced");
+        QTest::newRow("near") << std::string("a b a b a") << std::string("xyz b xyz b xyz");
+        const std::string far(100, 'b');
+        QTest::newRow("far") << "a" + far + "A" + far + "\r\na"
+                             << "xyz" + far + "xyz" + far + "\r\nxyz";
+    }
+
     void replaceAllIsOneUndoStep()
     {
-        TfrmEdit* w = Open("a b a b a");
+        QFETCH(std::string, text);
+        QFETCH(std::string, replaced);
+        TfrmEdit* w = Open(text);
         Setup(w->ReplaceDialog, "a", false);
         w->ReplaceDialog->SetReplaceText("xyz");
         w->ReplaceDialog->Press("ReplaceAll");
-        QCOMPARE(w->Editor->GetTextBuf(), std::string("xyz b xyz b xyz"));
+        QCOMPARE(w->Editor->GetTextBuf(), replaced);
+        QCOMPARE(w->Editor->SelStart(), int(replaced.size()));
         w->MenUndoClick(nullptr);
-        QCOMPARE(w->Editor->GetTextBuf(), std::string("a b a b a"));
+        QCOMPARE(w->Editor->GetTextBuf(), text);
     }
 
     // Replace All in many pieces, input let through between every two, nothing done meanwhile.
@@ -300,34 +314,36 @@ private slots:
         QCOMPARE(Screen->Cursor(), crDefault);
     }
 
-    // Before a match is replaced the whole text is read, and that too lets input through.
-    void closingTheDialogWhileReadingStopsReplaceAll()
+    // Past the slice before the first replacement: input comes through with the first match
+    // selected, and closing the dialog then leaves the text as it was.
+    void closingTheDialogBeforeTheFirstReplacementStopsReplaceAll()
     {
         LetInputThroughAtEveryCheck();
-        TfrmEdit* w = Open(kManyMatches);
-        w->Editor->SetSelStart(7);
+        const std::string text = "xx\r\n" + kManyMatches;
+        TfrmEdit* w = Open(text);
+        w->Editor->SetSelStart(1);
         Setup(w->ReplaceDialog, "a", false);
         w->ReplaceDialog->SetReplaceText("b");
-        bool unchangedThen = false;
+        std::string selectedThen;
         WhenLetThrough meanwhile([] { return true; },
                                  [&] {
-                                     unchangedThen = w->Editor->GetTextBuf() == kManyMatches;
+                                     selectedThen = Selection(w);
                                      w->ReplaceDialog->CloseDialog();
                                  });
         w->ReplaceDialog->Press("ReplaceAll");
         QVERIFY(meanwhile.Done());
-        QVERIFY2(unchangedThen, "nothing was replaced yet when input came through");
-        QCOMPARE(w->Editor->GetTextBuf(), kManyMatches);
-        QCOMPARE(w->Editor->SelStart(), 7);
+        QCOMPARE(selectedThen, std::string("4+1"));
+        QCOMPARE(w->Editor->GetTextBuf(), text);
+        QCOMPARE(Selection(w), std::string("4+1"));
         QVERIFY(modal->Messages.empty());
         QCOMPARE(Screen->Cursor(), crDefault);
     }
 
-    // As the program runs: a slice of 50 ms, and a text that takes many slices here.
+    // As the program runs, on the steady clock: a text that takes eight times 50 ms here lets
+    // input through.
     void theProgramsSliceLetsInputThrough()
     {
-        const std::chrono::nanoseconds slice = TInputSliceClock::kSlice;
-        QCOMPARE(slice, std::chrono::nanoseconds(50ms));
+        const std::chrono::nanoseconds slice = 50ms;
         // How long Replace All takes over a sample when it never lets input through: the
         // fastest of three, so that a busy moment does not make the text too short.
         const std::string sample = LinesOfA(4'000);
@@ -391,23 +407,23 @@ private slots:
         QCOMPARE(frmMain->MDIChildCount(), 0);
     }
 
-    // Typed while the text is read (it is read again) and while matches are replaced.
+    // Typed before the first replacement and while matches are replaced.
     void typingMeanwhileIsKept_data()
     {
-        QTest::addColumn<bool>("reading");
-        QTest::newRow("while reading") << true;
+        QTest::addColumn<bool>("first");
+        QTest::newRow("before the first replacement") << true;
         QTest::newRow("while replacing") << false;
     }
 
     void typingMeanwhileIsKept()
     {
-        QFETCH(bool, reading);
+        QFETCH(bool, first);
         LetInputThroughAtEveryCheck();
         TfrmEdit* w = Open(kManyMatches);
         Setup(w->ReplaceDialog, "a", false);
         w->ReplaceDialog->SetReplaceText("b");
         const std::function<bool()> written = TextChanged(*w->Editor);
-        WhenLetThrough meanwhile([&] { return written() != reading; },
+        WhenLetThrough meanwhile([&] { return written() != first; },
                                  [w] {
                                      w->Editor->SetSelStart(0);
                                      w->Editor->SetSelTextBuf("typed");

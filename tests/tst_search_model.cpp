@@ -8,9 +8,11 @@
 #include "testsupport/ScriptedModal.h"
 #include "testsupport/Texts.h"
 #include "testsupport/Widgets.h"
+#include "text/Reference.h"
 
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <random>
@@ -151,9 +153,7 @@ private:
     std::string Fold(std::string s) const
     {
         if (!matchCase)
-            for (char& c : s)
-                if (c >= 'a' && c <= 'z')
-                    c = char(c - 'a' + 'A');
+            std::transform(s.begin(), s.end(), s.begin(), reference::FoldAZ);
         return s;
     }
 

@@ -5,8 +5,6 @@
 #include "platform/Menus.h"
 #include "platform/RichEdit.h"
 
-class TInputSliceClock;
-
 class TfrmEdit : public TForm {
 public:
     explicit TfrmEdit(TComponent* Owner);
@@ -129,9 +127,6 @@ private:
     bool ReplaceAllMatches();
     enum class Meanwhile;
     Meanwhile LetInputThrough(const std::weak_ptr<bool>& alive);
-    // The whole text, read in pieces, with input let through between two; read again when the
-    // text or the search changed meanwhile.
-    Meanwhile ReadText(AnsiString& text, TInputSliceClock& clock, const std::weak_ptr<bool>& alive);
     void TakeSnapshot();
     void ShowNotFound();
     // Writes the text to PathName, which the user has agreed to write over as found.

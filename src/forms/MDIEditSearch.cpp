@@ -12,49 +12,51 @@
 namespace {
 // The pattern and the replacement are cut to this many bytes.
 constexpr size_t kMaxPattern = 255;
-// Replace All reads, searches and writes the text in pieces, and looks at the clock between
-// two. A piece of this many bytes takes a few milliseconds.
+// Replace All writes the text in edits, and looks at the clock between two. An edit of this
+// many bytes takes a few milliseconds.
 constexpr size_t kPiece = 64 * 1024;
 
-// How many bytes Replace All reads or writes at a time. Each read or write aims at kStepTime: a
-// piece grows while they take less and shrinks while they take more, down to kPiece. One that
-// takes longer even at kPiece is the editor's cost per call (a long line measured or laid out
-// again), which fewer, larger pieces spread.
+// How many bytes an edit of Replace All may read and write. Each aims at kStepTime: an edit that
+// used its bytes grows them while it takes less, and any edit shrinks them while it takes more,
+// down to kPiece.
 class PieceSize {
 public:
     size_t Bytes() const { return bytes_; }
-    void Took(std::chrono::steady_clock::duration time)
+    void Took(std::chrono::steady_clock::duration time, size_t used)
     {
-        if (perCall_) {
-            Grow(64);
-        } else if (time < kStepTime / 2) {
-            Grow(2);
-        } else if (time > kStepTime * 2) {
-            perCall_ = bytes_ == kPiece;
-            if (perCall_)
-                Grow(64);
-            else
-                bytes_ /= 2;
-        }
+        if (time > kStepTime * 2)
+            bytes_ = std::max(bytes_ / 2, kPiece);
+        else if (time < kStepTime / 2 && used >= bytes_ / 2)
+            bytes_ = std::min(bytes_ * 2, kMost);
     }
 
 private:
     static constexpr auto kStepTime = std::chrono::milliseconds(10);
     // More than any text holds: the editor counts positions in an int.
     static constexpr size_t kMost = size_t(1) << 31;
-    void Grow(size_t times) { bytes_ = std::min(bytes_ * times, kMost); }
     size_t bytes_ = kPiece;
-    bool perCall_ = false;
 };
 
-// Runs a read or write of the editor and tells the piece size how long it took.
-template <class Step>
-void Timed(PieceSize& size, Step&& step)
-{
-    const auto start = std::chrono::steady_clock::now();
-    step();
-    size.Took(std::chrono::steady_clock::now() - start);
-}
+// The editor's text as Replace All searches it, in a snapshot taken now. It is let go before the
+// edit found in it is made, so that the edit keeps no copy of the text.
+class SnapshotText : public ReplacedText {
+public:
+    SnapshotText(const TRichEdit& editor, const AnsiString& pattern, bool matchCase)
+        : editor_(editor),
+          snapshot_(editor.Snapshot()),
+          pattern_(pattern),
+          matchCase_(matchCase)
+    {
+    }
+    size_t Find(size_t from) const override { return snapshot_.Find(from, pattern_, matchCase_); }
+    std::string Read(size_t from, size_t to) const override { return editor_.GetTextRange(int(from), int(to)); }
+
+private:
+    const TRichEdit& editor_;
+    const TTextSnapshot snapshot_;
+    const AnsiString& pattern_;
+    const bool matchCase_;
+};
 } // namespace
 
 void TfrmEdit::MenuFindClick(TObject*) { FindDialog->Execute(); }
@@ -84,8 +86,6 @@ void TfrmEdit::PrepareSearch(TFindDialog* Dialog)
     SearchCursorNone = false;
     // A pattern holding a character that the text cannot hold finds nothing, as an empty one.
     FindPattern = Dialog->FindTextHasBytes() ? AsDocumentText(Dialog->FindText(), kMaxPattern) : AnsiString();
-    if (!SearchMatchCase)
-        UpperCaseAZ(FindPattern);
 }
 
 bool TfrmEdit::FindNextMatch()
@@ -187,29 +187,9 @@ TfrmEdit::Meanwhile TfrmEdit::LetInputThrough(const std::weak_ptr<bool>& alive)
     return Meanwhile::Nothing;
 }
 
-TfrmEdit::Meanwhile TfrmEdit::ReadText(AnsiString& text, TInputSliceClock& clock, const std::weak_ptr<bool>& alive)
-{
-    text.clear();
-    PieceSize reads;
-    while (text.size() < size_t(Editor->GetTextLen())) {
-        const size_t end = std::min(size_t(Editor->GetTextLen()), text.size() + reads.Bytes());
-        Timed(reads, [&] { text += Editor->GetTextRange(int(text.size()), int(end)); });
-        if (text.size() == size_t(Editor->GetTextLen()) || !clock.Over())
-            continue;
-        const Meanwhile meanwhile = LetInputThrough(alive);
-        if (meanwhile == Meanwhile::Gone || meanwhile == Meanwhile::Stopped)
-            return meanwhile;
-        clock.Restart();
-        // A copy must be of one text: start again.
-        if (meanwhile == Meanwhile::Changed)
-            text.clear();
-    }
-    return Meanwhile::Nothing;
-}
-
-// Every match replaced over one snapshot, as replacing match after match and searching anew
-// after each would, in a few large edits that are undone as one. Input is let through between
-// two pieces of reading, searching and writing, with the next match selected and not replaced.
+// Every match replaced, as replacing match after match and searching anew after each would, in
+// edits that are undone as one. Before each edit past the slice, input is let through with the
+// next match selected and not replaced.
 bool TfrmEdit::ReplaceAllMatches()
 {
     const std::weak_ptr<bool> alive = AliveToken();
@@ -220,41 +200,42 @@ bool TfrmEdit::ReplaceAllMatches()
     // Replace All changes the text under the snapshot: a step let through takes a fresh one.
     SnapshotStale = true;
     TInputSliceClock clock;
-    PieceSize writes;
+    PieceSize edits;
+    ReplaceAllPass pass(FindPattern.size(), ReplacePattern);
+    pass.Start(SnapshotText(*Editor, FindPattern, SearchMatchCase), SearchCursorNone ? AnsiString::npos : SearchCursor);
     // After the last replacement, once there is one.
     size_t caret = AnsiString::npos;
-    Meanwhile meanwhile = Meanwhile::Changed;
-    while (meanwhile == Meanwhile::Changed) {
-        AnsiString text;
-        meanwhile = ReadText(text, clock, alive);
-        if (meanwhile != Meanwhile::Nothing)
-            break;
-        ReplaceAllPass pass(std::move(text), SearchMatchCase, FindPattern, ReplacePattern,
-                            SearchCursorNone ? AnsiString::npos : SearchCursor);
-        while (!pass.Done() && meanwhile == Meanwhile::Nothing) {
-            const long long shift = pass.Shift();
-            const ReplaceEdit edit = pass.Next(writes.Bytes());
-            Timed(writes, [&] { Editor->ReplaceRange(int(edit.from + shift), int(edit.to + shift), edit.text); });
-            caret = size_t((long long)edit.to + pass.Shift());
-            if (pass.Done() || !clock.Over())
-                continue;
-            LastMatch = size_t((long long)pass.NextMatch() + pass.Shift());
+    Meanwhile meanwhile = Meanwhile::Nothing;
+    while (!pass.Done()) {
+        if (clock.Over()) {
+            LastMatch = pass.NextMatch();
             Editor->SetSelStart(int(LastMatch));
             Editor->SetSelLength(int(FindPattern.size()));
             SearchCursor = LastMatch + 1;
             SearchCursorNone = false;
             SearchActive = true;
             meanwhile = LetInputThrough(alive);
+            clock.Restart();
+            if (meanwhile == Meanwhile::Gone || meanwhile == Meanwhile::Stopped)
+                break;
             if (meanwhile == Meanwhile::Changed) {
                 // The user edited or searched meanwhile: replace what is selected now, as a
-                // single replacement would, and go on from a fresh snapshot.
+                // single replacement would, and go on after it.
                 Editor->EndEditGroup();
                 ReplaceSelection();
                 Editor->BeginEditGroup();
                 caret = AnsiString::npos;
+                pass.Start(SnapshotText(*Editor, FindPattern, SearchMatchCase),
+                           SearchCursorNone ? AnsiString::npos : SearchCursor);
+                continue;
             }
-            clock.Restart();
         }
+        // After input was let through, one edit at least before the clock is read again.
+        const auto start = std::chrono::steady_clock::now();
+        const ReplaceEdit edit = pass.Next(SnapshotText(*Editor, FindPattern, SearchMatchCase), edits.Bytes());
+        Editor->ReplaceRange(int(edit.from), int(edit.to), edit.text);
+        edits.Took(std::chrono::steady_clock::now() - start, edit.to - edit.from + edit.text.size());
+        caret = edit.from + edit.text.size();
     }
     if (meanwhile == Meanwhile::Gone) {
         // Only the cursor is ours.

@@ -1,25 +1,6 @@
 #include "modules/SearchText.h"
 
-#include <cstring>
-#include <string.h>
-
-void UpperCaseAZ(std::string& text)
-{
-    // Without a branch per byte: mixed-case text would mispredict on most of them.
-    for (char& c : text)
-        c = char(c - (((unsigned char)(c - 'a') < 26u) << 5));
-}
-
-size_t FindFrom(const std::string& text, size_t from, const std::string& pattern)
-{
-    if (pattern.empty() || from > text.size() || text.size() - from < pattern.size())
-        return std::string::npos;
-    const char* begin = text.data() + from;
-    const size_t length = text.size() - from;
-    const void* found = pattern.size() == 1 ? std::memchr(begin, pattern[0], length)
-                                            : ::memmem(begin, length, pattern.data(), pattern.size());
-    return found ? size_t(static_cast<const char*>(found) - text.data()) : std::string::npos;
-}
+#include <vector>
 
 std::string AsDocumentText(std::string_view text, size_t limit)
 {
@@ -39,29 +20,36 @@ std::string AsDocumentText(std::string_view text, size_t limit)
     return out;
 }
 
-ReplaceAllPass::ReplaceAllPass(std::string text, bool matchCase, std::string pattern, std::string replacement,
-                               size_t from)
-    : text_(std::move(text)),
-      pattern_(std::move(pattern)),
-      replacement_(std::move(replacement))
+void ReplaceAllPass::Start(const ReplacedText& text, size_t from)
 {
-    if (!matchCase) {
-        searched_ = text_;
-        UpperCaseAZ(searched_);
-    }
-    next_ = FindFrom(Searched(), from, pattern_);
+    next_ = from == std::string::npos ? from : text.Find(from);
 }
 
-ReplaceEdit ReplaceAllPass::Next(size_t span)
+ReplaceEdit ReplaceAllPass::Next(const ReplacedText& text, size_t span, size_t joinGap)
 {
+    std::vector<size_t> matches{next_};
+    size_t end = next_ + patternLength_;
+    size_t written = replacement_.size();
+    for (;;) {
+        next_ = text.Find(end);
+        if (Done() || next_ - end >= joinGap || next_ - matches.front() + written >= span)
+            break;
+        matches.push_back(next_);
+        end = next_ + patternLength_;
+        written += replacement_.size();
+    }
     ReplaceEdit edit;
-    edit.from = edit.to = next_;
-    do {
-        edit.text.append(text_, edit.to, next_ - edit.to);
+    edit.from = matches.front();
+    edit.to = end;
+    const std::string old = matches.size() > 1 ? text.Read(edit.from, edit.to) : std::string();
+    for (size_t i = 0; i < matches.size(); ++i) {
+        if (i > 0)
+            edit.text.append(old, matches[i - 1] + patternLength_ - edit.from,
+                             matches[i] - matches[i - 1] - patternLength_);
         edit.text += replacement_;
-        edit.to = next_ + pattern_.size();
-        next_ = FindFrom(Searched(), edit.to, pattern_);
-    } while (!Done() && next_ - edit.from + edit.text.size() < span);
-    shift_ += (long long)edit.text.size() - (long long)(edit.to - edit.from);
+    }
+    // The text after the edit moves by what it adds.
+    if (!Done())
+        next_ = next_ + edit.text.size() - (edit.to - edit.from);
     return edit;
 }

@@ -44,9 +44,6 @@ public:
     // The error box: caption = title, error icon, one OK.
     void ShowException(const std::exception& error);
 
-    TForm* MainForm() const { return mainForm_; }
-    void SetMainForm(TForm* form) { mainForm_ = form; }
-
 private:
     AnsiString title_;
     std::vector<AnsiString> args_;

@@ -22,7 +22,6 @@ public:
     bool Checked() const { return checked_; }
     void SetChecked(bool checked);
     int GroupIndex() const { return groupIndex_; }
-    bool IsSeparator() const { return caption_ == "-"; }
     const std::vector<TMenuItem*>& Items() const { return items_; }
     TMenuItem* Parent() const { return parent_; }
 
@@ -34,7 +33,6 @@ public:
     // Matching a key press against this menu and its items: the combination as Qt counts it.
     TMenuItem* FindShortCut(int keyCombination);
 
-    TActionHandle* ActionHandle() const { return action_; }
     TMenuHandle* MenuHandle() const { return menu_; }
 
 private:

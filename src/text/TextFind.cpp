@@ -9,6 +9,8 @@
 namespace text {
 namespace {
 
+// Without Match case only a to z and A to Z are one letter each: a byte as it is compared then.
+// Without a branch per byte: mixed-case text would mispredict on most of them.
 char Fold(char c) { return char(c - (((unsigned char)(c - 'a') < 26u) << 5)); }
 
 // How common a byte is in web-page sources and plain text, most common first; bytes not
@@ -72,7 +74,8 @@ public:
     static constexpr size_t npos = size_t(-1);
 
 private:
-    bool Folds(unsigned char c) const { return !matchCase_ && (unsigned char)((c | 0x20) - 'a') < 26u; }
+    // c stands for two bytes, its lower and upper case.
+    bool Folds(unsigned char c) const { return !matchCase_ && Fold(char(c | 0x20)) == char(c & ~0x20); }
 
     static const char* Next(const char* from, const char* stop, char c)
     {

@@ -92,15 +92,20 @@ fi
 e2e_ok "tarvik wrote nothing but the protocol"
 
 # The frame's client area without a document is one flat colour (lighter while the window is
-# active): no colour but the desktop's and black covers a quarter of the output without it.
+# active): no colour but the desktop's and black covers a quarter of the output without it. The
+# surface is on the output before the compositor has drawn it: screenshots are taken until one
+# shows it.
 flat_area() {
     convert "$1" -format %c histogram:info:- | grep -v -i -e '#000000' -e "#$desktop" | sort -rn | head -n 1 |
         sed 's/:.*//; s/ //g'
 }
-screenshot shown
-area=$(flat_area "$shot")
-[ "${area:-0}" -ge $((1024 * 768 / 4)) ] ||
-    e2e_fail "no colour but the desktop's covers a quarter of the screenshot $shot (at most ${area:-0} pixels)"
+window_drawn() {
+    screenshot shown
+    area=$(flat_area "$shot")
+    [ "${area:-0}" -ge $((1024 * 768 / 4)) ]
+}
+explain_area() { echo "no colour but the desktop's covers a quarter of the screenshot $shot (at most ${area:-0} pixels)"; }
+e2e_explain=explain_area e2e_until "a screenshot showing the frame's client area" window_drawn
 e2e_ok "the screenshot shows the frame's client area, $area pixels of one colour"
 e2e_alive || e2e_fail "tarvik ended while its window was shown"
 echo "PASS: tarvik came up natively on Wayland and its window was shown"

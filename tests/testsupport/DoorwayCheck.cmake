@@ -2,23 +2,12 @@
 # Qt class, no header of the platform's Qt side, no widget taken from a control. Run as
 # cmake -DSOURCE_DIR=<checkout> -P DoorwayCheck.cmake; fails naming each place.
 set(forbidden "QPlainTextEdit|QTextEdit|QTextDocument|QTextBlock|QTextCursor|QTextLayout|toPlainText|platform/qt/|->Widget\\(\\)|WidgetOf\\(")
-# Still to come through the doorway; they leave this list as they do.
-set(not_yet)
 
 file(GLOB sources RELATIVE ${SOURCE_DIR}
      ${SOURCE_DIR}/tests/*.cpp ${SOURCE_DIR}/tests/*.h
      ${SOURCE_DIR}/tests/testsupport/*.cpp ${SOURCE_DIR}/tests/testsupport/*.h
      ${SOURCE_DIR}/bench/*.cpp ${SOURCE_DIR}/bench/*.h)
-list(REMOVE_ITEM sources tests/testsupport/Widgets.cpp ${not_yet})
-foreach(source ${not_yet})
-  set(lines "")
-  if(EXISTS ${SOURCE_DIR}/${source})
-    file(STRINGS ${SOURCE_DIR}/${source} lines REGEX "${forbidden}")
-  endif()
-  if(NOT lines)
-    message(STATUS "doorway_check: ${source} now keeps to the doorway: take it off not_yet")
-  endif()
-endforeach()
+list(REMOVE_ITEM sources tests/testsupport/Widgets.cpp)
 set(found "")
 foreach(source ${sources})
   file(STRINGS ${SOURCE_DIR}/${source} lines REGEX "${forbidden}")

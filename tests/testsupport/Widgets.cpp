@@ -27,25 +27,14 @@ void SetText(TRichEdit& edit, std::string_view bytes) { WidgetOf(edit)->Buffer()
 
 void Select(TRichEdit& edit, int anchor, int position) { WidgetOf(edit)->Buffer().Select(anchor, position); }
 
-std::string ShownText(const TRichEdit& edit)
-{
-    // The document holds bytes: every character shown has one.
-    return WidgetOf(edit)->Buffer().Document().Text();
-}
-
 std::vector<ParagraphLines> ParagraphLineCounts(const TRichEdit& edit)
 {
-    // What the wrap index keeps against the lines the layout rule gives, walked afresh.
     const EditorView* view = WidgetOf(edit);
     const text::TextDocument& document = view->Buffer().Document();
     std::vector<ParagraphLines> paragraphs;
     for (text::Position line = 0; line < document.LineCount(); ++line) {
         ParagraphLines p;
         p.text = document.Range(document.LineStart(line), document.LineEnd(line));
-        const text::Position first = view->ScreenLineOf(document.LineStart(line));
-        const text::Position next = line + 1 < document.LineCount() ? view->ScreenLineOf(document.LineStart(line + 1))
-                                                                    : view->ScreenLineCount();
-        p.kept = int(next - first);
         std::size_t from = 0;
         do {
             from = text::NextScreenLine(p.text, from, view->WrapColumns(), view->Metrics());
@@ -74,8 +63,6 @@ ShownLines ShownLinesOf(const TRichEdit& edit)
     const int room = int((view->viewport()->height() - top.top()) / top.height());
     return {first, room};
 }
-
-size_t DecodeAsLoading(std::string_view bytes) { return text::NormaliseLineBreaks(bytes).size(); }
 
 void PrintInto(const std::string& pdfPath)
 {

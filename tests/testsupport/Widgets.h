@@ -35,15 +35,11 @@ void SetText(TRichEdit& edit, std::string_view bytes);
 // Selects from anchor to position, both counted as the program counts (a line break is CR LF);
 // position may come before anchor.
 void Select(TRichEdit& edit, int anchor, int position);
-// The text as the editor shows it, in bytes: a line break as CR LF, a character that has no
-// byte as <U+XXXX>.
-std::string ShownText(const TRichEdit& edit);
 
-// While wrapping, per paragraph: the screen lines the editor keeps for it before it is laid out,
-// and the lines its layout then gives. Lays out every paragraph, in order.
+// While wrapping, per paragraph: its text and the screen lines the layout rule gives it, each
+// paragraph laid out afresh, in order.
 struct ParagraphLines {
     std::string text;
-    int kept = 0;
     int laidOut = 0;
 };
 std::vector<ParagraphLines> ParagraphLineCounts(const TRichEdit& edit);
@@ -62,9 +58,6 @@ struct ShownLines {
     int room = 0;
 };
 ShownLines ShownLinesOf(const TRichEdit& edit);
-
-// Decodes a file's bytes as loading does, into the editor's own text; the number of characters.
-size_t DecodeAsLoading(std::string_view bytes);
 
 // From now on the program prints into this PDF file, on A4 pages, as if the print dialog had
 // chosen it.

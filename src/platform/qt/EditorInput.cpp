@@ -145,7 +145,7 @@ EditorView::Position EditorView::VerticalMove(Position pos, Position screenLines
     const Position to = std::clamp<Position>(from + screenLines, 0, last);
     if (goalX_ < 0)
         goalX_ = XOf(pos, from) + horizontalScrollBar()->value();
-    // No line further that way: the caret stays, as in the edit control before.
+    // No line further that way: the caret stays where it is.
     if (to == from)
         return pos;
     const qreal x = goalX_ - indent_ - AlignmentOffset(to);

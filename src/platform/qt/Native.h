@@ -67,7 +67,6 @@ inline TEditorHandle* Handle(EditorView* editor) { return reinterpret_cast<TEdit
 
 inline QWidget* WidgetOf(const TControl& control) { return native::Object(control.Handle()); }
 inline EditorView* WidgetOf(const TRichEdit& edit) { return native::Object(edit.Handle()); }
-inline QAction* ActionOf(const TMenuItem& item) { return native::Object(item.ActionHandle()); }
 inline QMenu* MenuOf(const TMenuItem& item) { return native::Object(item.MenuHandle()); }
 inline QMenu* MenuOf(const TPopupMenu& popup) { return native::Object(popup.Handle()); }
 // The client area of a form: what its controls and editor are placed on.
