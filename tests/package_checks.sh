@@ -37,7 +37,11 @@ lint_package() {
         echo "FAIL: lintian exited with $checked: an error or warning above"
         return 1
     fi
-    if [ "${TARVIK_HARDENED:-ON}" != OFF ] && grep -q ' hardening-' "$work/lintian.log"; then
+    if [ "${TARVIK_HARDENED:-ON}" = OFF ]; then
+        echo "ok: lintian finds no error or warning in ${1##*/} (hardening tags allowed: not a hardened build)"
+        return 0
+    fi
+    if grep -q ' hardening-' "$work/lintian.log"; then
         echo "FAIL: lintian finds the hardened build's program lacking a hardening feature"
         return 1
     fi

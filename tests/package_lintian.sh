@@ -43,4 +43,4 @@ dpkg-deb -x "$package" "$work/root" || exit 1
 check_hardening "$work/root/usr/bin/tarvik" || status=1
 check_metainfo "$work/root/usr/share" || status=1
 [ $status -eq 0 ] || exit 1
-echo "PASS: ${package##*/} passes lintian and hardening-check, its metainfo appstreamcli"
+echo "PASS: ${package##*/} passes the checks above"
