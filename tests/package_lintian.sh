@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Makes the Debian package from the build folder, in a temporary folder, and runs lintian on
-# it. An error or a warning fails; info and pedantic tags are shown but do not.
+# Makes the Debian package from the build folder with cpack, in a temporary folder, and checks
+# it: lintian (an error, a warning or a hardening tag fails; info and pedantic tags are shown
+# but do not), hardening-check on the program, and the AppStream metainfo it holds.
 # Usage: package_lintian.sh /path/to/build/tarvik      (exit 77: skipped)
 set -u
 
@@ -14,6 +15,8 @@ done
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/e2e/build_folder.sh
 . "$here/e2e/build_folder.sh" || exit 1
+# shellcheck source=tests/package_checks.sh
+. "$here/package_checks.sh" || exit 1
 find_build_folder "$tarvik"
 cpack=$(dirname "$cmake_command")/cpack
 [ -x "$cpack" ] || cpack=cpack
@@ -32,22 +35,12 @@ if [ $packed -ne 0 ] || [ ${#packages[@]} -ne 1 ] || [ ! -f "${packages[0]}" ]; 
 fi
 package=${packages[0]}
 echo "ok: cpack made ${package##*/}"
-# Qt's Wayland platform is loaded, not linked: the package has to name it itself.
-depends=$(dpkg-deb --field "$package" Depends)
-if ! tr ',' '\n' <<<"$depends" | grep -qx ' *qt6-wayland'; then
-    echo "FAIL: the package does not depend on qt6-wayland: Depends: $depends"
-    exit 1
-fi
-echo "ok: Depends: $depends"
 
-# lintian only advises against root (on stderr); its checks are the same.
-lintian --fail-on error,warning --display-info --pedantic --tag-display-limit 0 "$package" \
-    >"$work/lintian.log" 2>&1
-checked=$?
-echo "--- lintian output:"
-cat "$work/lintian.log"
-if [ $checked -ne 0 ]; then
-    echo "FAIL: lintian exited with $checked: an error or warning above"
-    exit 1
-fi
-echo "PASS: lintian finds no error or warning in ${package##*/}"
+status=0
+check_depends "$package" || status=1
+lint_package "$package" || status=1
+dpkg-deb -x "$package" "$work/root" || exit 1
+check_hardening "$work/root/usr/bin/tarvik" || status=1
+check_metainfo "$work/root/usr/share" || status=1
+[ $status -eq 0 ] || exit 1
+echo "PASS: ${package##*/} passes the checks above"

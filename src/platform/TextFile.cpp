@@ -214,7 +214,8 @@ FileIdentity WriteInPlace(int fd, const struct stat& old, std::string_view bytes
     const bool restorable = ReadAll(fd, kept, size_t(old.st_size));
     const off_t size = off_t(bytes.size());
     if (size > old.st_size && !Reserve(fd, old, size)) {
-        (void)::ftruncate(fd, old.st_size);
+        // The save fails either way; giving back the room taken is all that is left to try.
+        (void)(::ftruncate(fd, old.st_size) == 0);
         throw fail();
     }
     if (!WriteFromStart(fd, bytes) || (old.st_size > size && ::ftruncate(fd, size) != 0) || !Synced(fd)) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the build into a temporary prefix and checks what a desktop gets: the program, a
-# desktop entry that desktop-file-validate accepts, the icon at each size the entry's Icon
-# name is looked up in, the copyright, the changelog and a manual page that man renders.
+# desktop entry that desktop-file-validate accepts, the AppStream metainfo that agrees with it,
+# the icon at each size the entry's Icon name is looked up in, the copyright, the changelog and
+# a manual page that man renders.
 # Then starts the installed program the way a launcher does, from the entry's Exec line with
 # two files for %F, and checks that the frame comes up as the window the entry names
 # (StartupWMClass). The frame is shown only once every file has opened.
@@ -14,6 +15,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh" || exit 1
 # shellcheck source=tests/e2e/build_folder.sh
 . "$here/build_folder.sh" || exit 1
+# shellcheck source=tests/package_checks.sh
+. "$here/../package_checks.sh" || exit 1
 e2e_need desktop-file-validate Xvfb xdotool
 find_build_folder "$tarvik"
 
@@ -105,6 +108,7 @@ else
     fail "desktop-file-validate rejects share/applications/tarvik.desktop:"
     cat "$work/validate.log"
 fi
+check_metainfo "$prefix/share" || status=1
 key() { sed -n "s/^$1=//p" "$entry" | head -n 1; }
 for pair in "Name=Tarvik" "Type=Application" "Icon=tarvik" "Terminal=false" "Exec=tarvik %F"; do
     if [ "$(key "${pair%%=*}")" = "${pair#*=}" ]; then
@@ -145,4 +149,4 @@ e2e_ok "the frame window \"$(e2e_name "$frame")\" came up with both files opened
 xdotool search --class "^$wmclass\$" 2>/dev/null | grep -qx "$frame" ||
     e2e_fail "its window class is not the entry's StartupWMClass, $wmclass"
 e2e_ok "its window class is the entry's StartupWMClass, $wmclass"
-echo "PASS: the install has the program, a valid desktop entry, its icons, documents and manual page, and starts from the entry"
+echo "PASS: the install has the program, a valid desktop entry and metainfo, its icons, documents and manual page, and starts from the entry"
