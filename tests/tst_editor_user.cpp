@@ -179,6 +179,13 @@ private slots:
         QTest::newRow("Up and Down keep the column over a short line") << "abcdef\nab\nabcdef"
                                                                        << "click@4 Down Down"
                                                                        << "abcdef\nab\nabcd|ef";
+        // Expected: the column typing left. Buggy: the column of the Down before the typing.
+        QTest::newRow("Up after typing keeps the typed column") << "abcdefgh\nabcdefgh\nabcdefgh"
+                                                                << "Ctrl+Home Down 'XYZ' Up"
+                                                                << "abc|defgh\nXYZabcdefgh\nabcdefgh";
+        QTest::newRow("Down after a Backspace keeps its column") << "abcdefgh\nabcdefgh\nabcdefgh"
+                                                                 << "click@4 Down Backspace Down"
+                                                                 << "abcdefgh\nabcefgh\nabc|defgh";
         QTest::newRow("Page Up on the first line stays") << "abc\nd"
                                                          << "click@2 PgUp"
                                                          << "ab|c\nd";

@@ -151,9 +151,10 @@ void EditorView::keyReleaseEvent(QKeyEvent* event)
 
 void EditorView::MoveCaret(Position to, bool extend, bool keepGoal)
 {
-    if (!keepGoal)
-        goalX_ = -1;
+    const qreal goal = goalX_;
     Select(extend ? anchor_ : to, to);
+    if (keepGoal)
+        goalX_ = goal;
     // A selection made with the mouse is claimed when the button comes up.
     if (extend && press_ == Press::None)
         SetPrimarySelection();
@@ -482,7 +483,6 @@ void EditorView::mouseDoubleClickEvent(QMouseEvent* event)
     doubleClickTime_ = event->timestamp();
     pressedWord_ = WordAt(PositionAt(event->position()));
     press_ = Press::Words;
-    goalX_ = -1;
     Select(pressedWord_.start, pressedWord_.end);
     EnsureCaretVisible();
 }

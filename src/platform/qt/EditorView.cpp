@@ -76,6 +76,9 @@ void EditorView::Select(Position anchor, Position caret)
 {
     anchor = document_.Snap(anchor);
     caret = document_.Snap(caret);
+    // Up and Down keep to a column only from one to the next: an edit, a click or any other
+    // move starts from the caret's own.
+    goalX_ = -1;
     if (anchor != anchor_ || caret != caret_) {
         anchor_ = anchor;
         caret_ = caret;
