@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -265,6 +266,12 @@ void TestAccessibility::editorCaretSelectionAndExtents()
     QCOMPARE(a->characterRect(8).left(), first.left());
     for (int offset : {0, 5, 10, 18})
         QCOMPARE(a->offsetAtPoint(a->characterRect(offset).center()), offset);
+
+    // Expected: one run over the whole text. Buggy: INT_MAX + 1 computed in an int.
+    for (int offset : {0, 18, 19, -1, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+        QVERIFY(a->attributes(offset, &from, &to).isEmpty());
+        QCOMPARE(QPair(from, to), QPair(0, 19));
+    }
 }
 
 void TestAccessibility::editorEditedThroughItsInterface()

@@ -129,10 +129,11 @@ public:
         view_->Select(Pos(startIndex), Pos(endIndex));
         view_->EnsureCaretVisible();
     }
-    QString attributes(int offset, int* startOffset, int* endOffset) const override
+    // The text has no attributes: one run, the whole of it, whatever offset is asked about.
+    QString attributes(int, int* startOffset, int* endOffset) const override
     {
-        *startOffset = offset;
-        *endOffset = offset + 1;
+        *startOffset = 0;
+        *endOffset = characterCount();
         return {};
     }
 
