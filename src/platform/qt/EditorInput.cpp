@@ -585,7 +585,9 @@ void EditorView::contextMenuEvent(QContextMenuEvent* event)
 
 void EditorView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasUrls() || event->mimeData()->hasText())
+    if (event->mimeData()->hasUrls())
+        AcceptFilesAsCopy(event);
+    else if (event->mimeData()->hasText())
         event->acceptProposedAction();
     else
         event->ignore();
@@ -593,10 +595,8 @@ void EditorView::dragEnterEvent(QDragEnterEvent* event)
 
 void EditorView::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (event->mimeData()->hasUrls()) {
-        event->acceptProposedAction();
-        return;
-    }
+    if (event->mimeData()->hasUrls())
+        return AcceptFilesAsCopy(event);
     if (!event->mimeData()->hasText())
         return event->ignore();
     dropCaret_ = PositionAt(event->position());
@@ -616,9 +616,9 @@ void EditorView::dropEvent(QDropEvent* event)
     viewport()->update();
     const QMimeData* mime = event->mimeData();
     if (mime->hasUrls()) {
-        event->acceptProposedAction();
+        AcceptFilesAsCopy(event);
         // Files dropped on a document open in windows of their own, as on the frame.
-        if (TFormHost* frame = FrameHostOf(this))
+        if (TFormHost* frame = FrameHostOf(this); frame && event->isAccepted())
             frame->DeliverDrop(DroppedItems(mime));
         return;
     }
