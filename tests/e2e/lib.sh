@@ -57,6 +57,14 @@ e2e_cleanup() {
     exit "$status"
 }
 
+# Ends a program the script started itself (pid $1, if any) and waits for it.
+e2e_stop() {
+    if [ -n "$1" ]; then
+        kill "$1" 2>/dev/null
+        wait "$1" 2>/dev/null
+    fi
+}
+
 e2e_shot() {
     shots=$((shots + 1))
     local file="$work/failure-$shots.png"

@@ -20,12 +20,7 @@ e2e_program
 work=$(mktemp -d)
 trap e2e_cleanup EXIT
 owner_pid=
-e2e_on_exit() {
-    if [ -n "$owner_pid" ]; then
-        kill "$owner_pid" 2>/dev/null
-        wait "$owner_pid" 2>/dev/null
-    fi
-}
+e2e_on_exit() { e2e_stop "$owner_pid"; }
 printf 'start\r\n' >"$work/notes.txt"
 printf 'start\r\ntyped' >"$work/expected.txt"
 
