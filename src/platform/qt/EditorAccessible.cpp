@@ -1,7 +1,9 @@
 #include "platform/qt/EditorAccessible.h"
 
+#include "platform/Application.h"
 #include "platform/qt/Codec.h"
 #include "platform/qt/EditorView.h"
+#include "platform/qt/ReaderCalls.h"
 #include "text/Words.h"
 
 #include <QAccessibleWidget>
@@ -140,10 +142,14 @@ public:
     // --- editable text ---
     void deleteText(int startOffset, int endOffset) override { replaceText(startOffset, endOffset, {}); }
     void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+    // What does not fit is refused as a paste is, in the error box: a reader's call has no
+    // handler of the program's own around it.
     void replaceText(int startOffset, int endOffset, const QString& text) override
     {
-        view_->Select(Pos(startOffset), Pos(endOffset));
-        view_->ReplaceSelection(codec::ToDocumentBytes(text));
+        RunHandler([&] {
+            view_->Select(Pos(startOffset), Pos(endOffset));
+            view_->ReplaceSelection(codec::ToDocumentBytes(text));
+        });
     }
 
 private:
@@ -232,7 +238,7 @@ QAccessibleInterface* EditorFactory(const QString&, QObject* object)
 
 void InstallEditorAccessibility()
 {
-    static const bool installed = (QAccessible::installFactory(EditorFactory), true);
+    static const bool installed = (QAccessible::installFactory(EditorFactory), InstallReaderCallLimits(), true);
     (void)installed;
 }
 
