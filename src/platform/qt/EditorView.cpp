@@ -169,12 +169,14 @@ void EditorView::ReportSelection()
 {
     if (anchor_ == reportedAnchor_ && caret_ == reportedCaret_)
         return;
+    // A selection that goes away is a change a reader says too ("unselected").
+    const bool wasSelected = reportedAnchor_ != reportedCaret_;
     reportedAnchor_ = anchor_;
     reportedCaret_ = caret_;
     if (QAccessible::isActive()) {
         QAccessibleTextCursorEvent moved(this, int(AccessibleOffset(document_, caret_)));
         QAccessible::updateAccessibility(&moved);
-        if (anchor_ != caret_) {
+        if (anchor_ != caret_ || wasSelected) {
             QAccessibleTextSelectionEvent selected(this, int(AccessibleOffset(document_, SelectionStart())),
                                                    int(AccessibleOffset(document_, SelectionEnd())));
             QAccessible::updateAccessibility(&selected);
