@@ -8,11 +8,8 @@ tarvik=${1:?usage: $0 /path/to/tarvik}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/e2e/lib.sh
 . "$here/lib.sh" || exit 1
-e2e_need Xvfb xdotool dbus-daemon gdbus python3
-if [ ! -f /usr/share/dbus-1/services/org.a11y.Bus.service ]; then
-    echo "SKIP: the AT-SPI bus (at-spi2-core) is not installed"
-    exit 77
-fi
+e2e_need Xvfb xdotool gdbus python3
+e2e_need_atspi
 e2e_program
 
 work=$(mktemp -d)
@@ -105,11 +102,7 @@ PY
 e2e_start_x
 bus_pid=
 e2e_on_exit() { e2e_stop "$bus_pid"; }
-dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus" >"$work/bus.log" 2>&1 &
-bus_pid=$!
-e2e_until "the session bus to print its address" grep -q . "$work/bus"
-DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
-export DBUS_SESSION_BUS_ADDRESS QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+e2e_start_session_bus
 
 e2e_start_tarvik "$work" notes.txt
 python3 "$work/check.py" "$e2e_patience" || e2e_fail "a reader's call with numbers far out was not answered as it should"

@@ -14,11 +14,8 @@ if [ ! -x "$listener" ]; then
     echo "FAIL: the listening program \"$listener\" is not an executable"
     exit 1
 fi
-e2e_need Xvfb xdotool dbus-daemon
-if [ ! -f /usr/share/dbus-1/services/org.a11y.Bus.service ]; then
-    echo "SKIP: the AT-SPI bus (at-spi2-core) is not installed"
-    exit 77
-fi
+e2e_need Xvfb xdotool
+e2e_need_atspi
 e2e_program
 
 work=$(mktemp -d)
@@ -32,11 +29,7 @@ e2e_on_exit() {
     e2e_stop "$listener_pid"
     e2e_stop "$bus_pid"
 }
-dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus" >"$work/bus.log" 2>&1 &
-bus_pid=$!
-e2e_until "the session bus to print its address" grep -q . "$work/bus"
-DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
-export DBUS_SESSION_BUS_ADDRESS QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+e2e_start_session_bus
 # Registered before the program starts, so that the program sends these events from its start.
 QT_QPA_PLATFORM=offscreen "$listener" >"$work/heard.log" 2>&1 &
 listener_pid=$!
