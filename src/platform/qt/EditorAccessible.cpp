@@ -54,9 +54,14 @@ public:
     int selectionCount() const override { return view_->SelectionStart() == view_->SelectionEnd() ? 0 : 1; }
     void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
     void removeSelection(int) override { view_->Select(view_->Selection().caret, view_->Selection().caret); }
-    void setSelection(int, int startOffset, int endOffset) override { view_->Select(Pos(startOffset), Pos(endOffset)); }
+    // A braille display's routing keys and a reader's "move to" set the caret: shown as a key's move is.
+    void setSelection(int, int startOffset, int endOffset) override
+    {
+        view_->Select(Pos(startOffset), Pos(endOffset));
+        view_->EnsureCaretVisible();
+    }
     int cursorPosition() const override { return Offset(view_->Selection().caret); }
-    void setCursorPosition(int position) override { view_->Select(Pos(position), Pos(position)); }
+    void setCursorPosition(int position) override { setSelection(0, position, position); }
     QString text(int startOffset, int endOffset) const override
     {
         return codec::ToExternalText(Doc().Range(Pos(startOffset), Pos(endOffset)));
@@ -126,11 +131,7 @@ public:
     {
         return Offset(view_->PositionAt(view_->viewport()->mapFromGlobal(point)));
     }
-    void scrollToSubstring(int startIndex, int endIndex) override
-    {
-        view_->Select(Pos(startIndex), Pos(endIndex));
-        view_->EnsureCaretVisible();
-    }
+    void scrollToSubstring(int startIndex, int endIndex) override { setSelection(0, startIndex, endIndex); }
     // The text has no attributes: one run, the whole of it, whatever offset is asked about.
     QString attributes(int, int* startOffset, int* endOffset) const override
     {
