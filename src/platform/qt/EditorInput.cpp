@@ -7,6 +7,7 @@
 #include "platform/qt/ByteTextMime.h"
 #include "platform/qt/Codec.h"
 #include "platform/qt/FormHost.h"
+#include "platform/qt/Native.h"
 #include "text/Words.h"
 
 #include <QApplication>
@@ -564,6 +565,15 @@ void EditorView::focusOutEvent(QFocusEvent* event)
     blink_.stop();
     autoScroll_.stop();
     viewport()->update();
+}
+
+void EditorView::FocusChanged(QWidget* now)
+{
+    const bool findHasFocus = now && FindDialogFormOf(now->window()) == edit_.Form();
+    if (findHasFocus != findHasFocus_) {
+        findHasFocus_ = findHasFocus;
+        viewport()->update();
+    }
 }
 
 void EditorView::changeEvent(QEvent* event)

@@ -58,6 +58,7 @@ EditorView::EditorView(TRichEdit& edit) : edit_(edit)
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAutoFillBackground(false);
     setContextMenuPolicy(Qt::DefaultContextMenu);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FocusChanged(now); });
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     UpdateScrollBars();
@@ -65,6 +66,8 @@ EditorView::EditorView(TRichEdit& edit) : edit_(edit)
 
 EditorView::~EditorView()
 {
+    // The focus leaves this view while QWidget's destructor runs, after this one.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     document_.RemoveObserver(this);
     if (const auto primary = primary_.lock())
         primary->Keep();
@@ -566,7 +569,7 @@ void EditorView::PaintLine(QPainter& painter, Position screenLine, qreal y)
     std::string scratch;
     const std::string_view bytes = document_.Read(from, std::min(end, from + inSight), scratch);
 
-    const bool showSelection = selectionShown_ && anchor_ != caret_;
+    const bool showSelection = (selectionShown_ || findHasFocus_) && anchor_ != caret_;
     const Position selFrom = SelectionStart();
     const Position selTo = SelectionEnd();
     const QPalette& colours = palette();
