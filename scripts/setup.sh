@@ -3,10 +3,11 @@
 
 # qt6-wayland: Qt's Wayland platform, so that the program runs natively in a Wayland session;
 # weston: the headless compositor the Wayland test starts; imagemagick: the tests' screenshots.
-# xclip: the other program that owns the clipboard in the end-to-end scripts.
+# xclip: the other program that owns the clipboard in the end-to-end scripts; libxcb1-dev: the
+# clipboard's own questions to an X11 owner.
 # build-essential, dpkg-dev, debhelper: building the Debian source package (dpkg-buildpackage);
 # devscripts: hardening-check; appstream: appstreamcli, which validates the metainfo.
-TARVIK_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev qt6-wayland
+TARVIK_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev qt6-wayland
   fonts-liberation fonts-dejavu-core xvfb xauth xdotool xclip x11-xkb-utils poppler-utils weston imagemagick
   desktop-file-utils dbus-daemon at-spi2-core python3-pyatspi lintian man-db
   build-essential dpkg-dev debhelper devscripts appstream

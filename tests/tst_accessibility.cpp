@@ -19,6 +19,7 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include <limits>
 #include <memory>
 
 namespace {
@@ -86,6 +87,8 @@ private slots:
     void editorTextAtOffset();
     void editorReadsALongLineInPieces();
     void editorCaretSelectionAndExtents();
+    void editorShowsTheCaretAReaderSets_data();
+    void editorShowsTheCaretAReaderSets();
     void editorEditedThroughItsInterface();
     void editorTakesLineBreaksThroughItsInterface_data();
     void editorTakesLineBreaksThroughItsInterface();
@@ -265,6 +268,56 @@ void TestAccessibility::editorCaretSelectionAndExtents()
     QCOMPARE(a->characterRect(8).left(), first.left());
     for (int offset : {0, 5, 10, 18})
         QCOMPARE(a->offsetAtPoint(a->characterRect(offset).center()), offset);
+
+    // Expected: one run over the whole text. Buggy: INT_MAX + 1 computed in an int.
+    for (int offset : {0, 18, 19, -1, std::numeric_limits<int>::max(), std::numeric_limits<int>::min()}) {
+        QVERIFY(a->attributes(offset, &from, &to).isEmpty());
+        QCOMPARE(QPair(from, to), QPair(0, 19));
+    }
+}
+
+void TestAccessibility::editorShowsTheCaretAReaderSets_data()
+{
+    QTest::addColumn<bool>("selecting"); // setSelection from 10 characters before, else setCursorPosition
+    QTest::addColumn<int>("line");       // from 0, of 300 lines of 10 characters, the first of 3000
+    QTest::addColumn<int>("column");
+    // Expected: the caret in view. Buggy: the view stayed at the start until the next key.
+    QTest::newRow("caret far down") << false << 250 << 5;
+    QTest::newRow("caret far along the long line") << false << 0 << 2900;
+    QTest::newRow("selection far along") << true << 0 << 2500;
+    QTest::newRow("selection far down") << true << 280 << 8;
+}
+
+void TestAccessibility::editorShowsTheCaretAReaderSets()
+{
+    QFETCH(bool, selecting);
+    QFETCH(int, line);
+    QFETCH(int, column);
+    widgets::FrameWindowOf(*frmMain)->resize(800, 600);
+    TRichEdit& edit = *Active()->Editor;
+    std::string text = std::string(3000, 'a');
+    for (int i = 1; i < 300; ++i)
+        text += "\r\n" + std::string(10, 'b');
+    widgets::SetText(edit, text);
+    QCoreApplication::processEvents();
+    QAccessibleTextInterface* a = EditorAccessible()->textInterface();
+    // Offsets count a line break as one: line n starts at 3001 + (n - 1) * 11.
+    const int offset = (line == 0 ? 0 : 3001 + (line - 1) * 11) + column;
+    if (selecting)
+        a->setSelection(0, offset - 10, offset);
+    else
+        a->setCursorPosition(offset);
+    QCOMPARE(a->cursorPosition(), offset);
+    QWidget* surface = widgets::EditorSurfaceOf(edit);
+    const QRect shown(surface->mapToGlobal(QPoint(0, 0)), surface->size());
+    const QRect caret = a->characterRect(offset);
+    QVERIFY2(shown.contains(caret.center()), qPrintable(QStringLiteral("caret at (%1, %2), the view (%3, %4) %5x%6")
+                                                            .arg(caret.center().x())
+                                                            .arg(caret.center().y())
+                                                            .arg(shown.x())
+                                                            .arg(shown.y())
+                                                            .arg(shown.width())
+                                                            .arg(shown.height())));
 }
 
 void TestAccessibility::editorEditedThroughItsInterface()

@@ -11,10 +11,12 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -87,6 +89,8 @@ private slots:
     void windowPlaces();
     void toolButtons();
     void toolButtonsWithoutDocument();
+    void statusBarHoldsItsText_data();
+    void statusBarHoldsItsText();
     void exitAsksEachDocument_data();
     void exitAsksEachDocument();
 
@@ -604,6 +608,48 @@ void TestDocumentWindow::toolButtons()
     const std::string quote = frmMain->StatusBar->Panels(1)->Text();
     QVERIFY2(texts::IsQuote(quote), quote.c_str());
     QApplication::clipboard()->clear();
+}
+
+// Panel 0 holds the longest caret text whole, and the bar a line of text, in the program's font
+// at any size; where the specified 100 and 19 pixels hold them, they are kept.
+void TestDocumentWindow::statusBarHoldsItsText_data()
+{
+    QTest::addColumn<int>("points"); // the program's font; 0: as it is
+    QTest::newRow("the program's font") << 0;
+    QTest::newRow("a small font") << 6;
+    QTest::newRow("a large font") << 20;
+}
+
+void TestDocumentWindow::statusBarHoldsItsText()
+{
+    QFETCH(int, points);
+    EndProgram();
+    const QFont before = QApplication::font();
+    QFont font = before;
+    if (points > 0)
+        font.setPointSize(points);
+    QApplication::setFont(font);
+    StartProgram();
+    frmMain->Show();
+    const QString text = QStringLiteral("Line 99999    Col 9999");
+    frmMain->StatusBar->Panels(0)->SetText(text.toStdString());
+    QStatusBar* bar = widgets::FrameWindowOf(*frmMain)->statusBar();
+    auto* panel = bar->findChild<QLabel*>(QStringLiteral("StatusBar.Panel0"));
+    QVERIFY(panel);
+    QCoreApplication::processEvents();
+    const QFontMetrics metrics = panel->fontMetrics();
+    // A framed label sets its text in by half an 'x'.
+    const int needed = metrics.horizontalAdvance(text) + metrics.horizontalAdvance(QLatin1Char('x')) / 2;
+    QApplication::setFont(before);
+    // Expected: whole. Buggy: cut at 100 pixels, in the column's number.
+    QVERIFY2(panel->contentsRect().width() >= needed,
+             qPrintable(QStringLiteral("%1 pixels for %2").arg(panel->contentsRect().width()).arg(needed)));
+    QVERIFY(panel->contentsRect().height() >= metrics.height());
+    QVERIFY(panel->geometry().bottom() < bar->height());
+    if (points == 6) {
+        QCOMPARE(panel->width(), 100);
+        QCOMPARE(bar->height(), 19 + 4);
+    }
 }
 
 // The buttons that act on a document are disabled without one; their handlers still hold if

@@ -179,6 +179,13 @@ private slots:
         QTest::newRow("Up and Down keep the column over a short line") << "abcdef\nab\nabcdef"
                                                                        << "click@4 Down Down"
                                                                        << "abcdef\nab\nabcd|ef";
+        // Expected: the column typing left. Buggy: the column of the Down before the typing.
+        QTest::newRow("Up after typing keeps the typed column") << "abcdefgh\nabcdefgh\nabcdefgh"
+                                                                << "Ctrl+Home Down 'XYZ' Up"
+                                                                << "abc|defgh\nXYZabcdefgh\nabcdefgh";
+        QTest::newRow("Down after a Backspace keeps its column") << "abcdefgh\nabcdefgh\nabcdefgh"
+                                                                 << "click@4 Down Backspace Down"
+                                                                 << "abcdefgh\nabcefgh\nabc|defgh";
         QTest::newRow("Page Up on the first line stays") << "abc\nd"
                                                          << "click@2 PgUp"
                                                          << "ab|c\nd";
@@ -368,6 +375,46 @@ private slots:
         QVERIFY(HighlightPixels(*first->Editor) > 0);
     }
 
+    // Expected: the match Find Next selects is painted while the document's own Find or Replace
+    // dialog has the focus, and hidden while another document's has it. Buggy: hidden.
+    void selectionShownWhileItsFindDialogHasTheFocus_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("Find") << false;
+        QTest::newRow("Replace") << true;
+    }
+    void selectionShownWhileItsFindDialogHasTheFocus()
+    {
+        QFETCH(bool, replace);
+        // Each document has a dialog of its own, all of them windows of the frame: the one that
+        // opens is the one not shown before.
+        const auto openDialog = [replace](TfrmEdit* w, const QWidget* before) {
+            replace ? w->MenuReplaceClick(nullptr) : w->MenuFindClick(nullptr);
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (top->isVisible() && top != before &&
+                    top->objectName() == (replace ? "ReplaceDialog" : "FindDialog")) {
+                    QApplication::setActiveWindow(top);
+                    return top;
+                }
+            return static_cast<QWidget*>(nullptr);
+        };
+        TfrmEdit* first = Document("alpha beta");
+        widgets::Select(*first->Editor, 0, 5);
+        QWidget* dialog = openDialog(first, nullptr);
+        QVERIFY(dialog);
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QVERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
+        QVERIFY(HighlightPixels(*first->Editor) > 0);
+
+        TfrmEdit* second = Document("other");
+        widgets::Select(*second->Editor, 0, 3);
+        QWidget* other = openDialog(second, dialog);
+        QVERIFY(other && other != dialog);
+        QVERIFY(QTest::qWaitForWindowActive(other));
+        QCOMPARE(HighlightPixels(*first->Editor), 0);
+        QVERIFY(HighlightPixels(*second->Editor) > 0);
+    }
+
     // Expected: a byte without a glyph leaves a mark in its cell; a blank leaves none.
     void controlBytesLeaveAMark_data()
     {
@@ -419,16 +466,18 @@ private:
         return w;
     }
 
-    // How many pixels of the editor's surface have the selection's colour.
+    // How many pixels of the editor's surface have the selection's colour, as an active or an
+    // inactive window paints it.
     static int HighlightPixels(const TRichEdit& edit)
     {
         QWidget* surface = widgets::EditorSurfaceOf(edit);
         const QImage image = surface->grab().toImage();
-        const QRgb highlight = surface->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+        const QRgb active = surface->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+        const QRgb inactive = surface->palette().color(QPalette::Inactive, QPalette::Highlight).rgb();
         int count = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
-                count += image.pixel(x, y) == highlight;
+                count += image.pixel(x, y) == active || image.pixel(x, y) == inactive;
         return count;
     }
 

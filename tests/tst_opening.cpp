@@ -72,6 +72,8 @@ private slots:
     void dropFiles_data();
     void dropFiles();
     void dropEvent();
+    void filesAreDroppedAsCopies_data();
+    void filesAreDroppedAsCopies();
     void droppedNamesAreBytes_data();
     void droppedNamesAreBytes();
 
@@ -261,6 +263,52 @@ void TestOpening::dropEvent()
     QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(frame, &drop);
     checkWindows({t("/a.txt"), kUntitled, m_long}, {CannotOpen("http://example.com/x.htm")});
+}
+
+// Shift proposes a move: a source told its files were moved may delete them, so the drop is a
+// copy wherever it lands.
+void TestOpening::filesAreDroppedAsCopies_data()
+{
+    QTest::addColumn<bool>("onDocument");
+    QTest::newRow("on the frame") << false;
+    QTest::newRow("on a document") << true;
+}
+
+void TestOpening::filesAreDroppedAsCopies()
+{
+    QFETCH(bool, onDocument);
+    startFrame({});
+    if (onDocument)
+        frmMain->MenuNewClick(nullptr);
+    const QByteArrayList opened = onDocument ? QByteArrayList{kUntitled, t("/a.txt")} : QByteArrayList{t("/a.txt")};
+    QWidget* target = onDocument ? widgets::EditorSurfaceOf(*frmMain->ActiveDocument()->Editor)
+                                 : static_cast<QWidget*>(widgets::FrameWindowOf(*frmMain));
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(QFile::decodeName(t("/a.txt")))});
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(QPoint(10, 10), offered, &mime, Qt::LeftButton, Qt::ShiftModifier);
+    QCOMPARE(enter.proposedAction(), Qt::MoveAction);
+    QCoreApplication::sendEvent(target, &enter);
+    QVERIFY(enter.isAccepted());
+    // Expected: copied. Buggy: the proposed move taken.
+    QCOMPARE(enter.dropAction(), Qt::CopyAction);
+    if (onDocument) {
+        QDragMoveEvent move(QPoint(12, 12), offered, &mime, Qt::LeftButton, Qt::ShiftModifier);
+        QCoreApplication::sendEvent(target, &move);
+        QVERIFY(move.isAccepted());
+        QCOMPARE(move.dropAction(), Qt::CopyAction);
+    }
+    QDropEvent drop(QPointF(12, 12), offered, &mime, Qt::LeftButton, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(drop.dropAction(), Qt::CopyAction);
+    checkWindows(opened, {});
+
+    // What offers only a move is not taken.
+    QDropEvent moveOnly(QPointF(12, 12), Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &moveOnly);
+    QVERIFY(!moveOnly.isAccepted());
+    checkWindows(opened, {});
 }
 
 // A dropped file's URL stands for the bytes of its name: each %XX is one byte, whether or not

@@ -67,6 +67,8 @@ TfrmMain::TfrmMain(TComponent* Owner) : TForm(Owner, fsMDIForm)
         b->SetEnabled(false);
 
     StatusBar = new TStatusBar(this, "StatusBar", {100, 50});
+    // The caret text that panel 0 is sized for: lines of five digits, columns of four.
+    StatusBar->Panels(0)->FitText("Line 99999    Col 9999");
 
     OnCreate = [this](TObject* s) { FormCreate(s); };
     OnShow = [this](TObject* s) { FormShow(s); };

@@ -50,6 +50,8 @@ public:
     explicit TStatusPanel(TLabelHandle* label) : label_(label) {}
     AnsiString Text() const { return text_; }
     void SetText(const AnsiString& text);
+    // Widens the panel where its width is too small for text to show whole in the bar's font.
+    void FitText(const AnsiString& text);
 
 private:
     AnsiString text_;
@@ -58,7 +60,8 @@ private:
 
 class TStatusBar : public TComponent {
 public:
-    // Panels of the given widths; the last one stretches to the end of the bar.
+    // Panels of the given widths; the last one stretches to the end of the bar. The bar is 19
+    // pixels high, or as high as a line of its font needs.
     TStatusBar(TForm* owner, const AnsiString& name, const std::vector<int>& panelWidths);
     TStatusPanel* Panels(int index) { return panels_.at(size_t(index)).get(); }
 

@@ -17,6 +17,25 @@ e2e_need() {
     done
 }
 
+# Skips (exit 77) without what a screen reader talks to the program through.
+e2e_need_atspi() {
+    e2e_need dbus-daemon
+    if [ ! -f /usr/share/dbus-1/services/org.a11y.Bus.service ]; then
+        echo "SKIP: the AT-SPI bus (at-spi2-core) is not installed"
+        exit 77
+    fi
+}
+
+# A private session bus, which starts the AT-SPI bus on demand, for the programs started after
+# it; the program's accessibility on from its start. The caller stops $bus_pid (e2e_stop).
+e2e_start_session_bus() {
+    dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus" >"$work/bus.log" 2>&1 &
+    bus_pid=$!
+    e2e_until "the session bus to print its address" grep -q . "$work/bus"
+    DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
+    export DBUS_SESSION_BUS_ADDRESS QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+}
+
 # Makes tarvik the absolute path of the program to test, or fails.
 e2e_program() {
     if [ ! -x "$tarvik" ]; then
@@ -55,6 +74,14 @@ e2e_cleanup() {
         echo "kept for inspection: $work"
     fi
     exit "$status"
+}
+
+# Ends a program the script started itself (pid $1, if any) and waits for it.
+e2e_stop() {
+    if [ -n "$1" ]; then
+        kill "$1" 2>/dev/null
+        wait "$1" 2>/dev/null
+    fi
 }
 
 e2e_shot() {

@@ -10,11 +10,8 @@ tarvik=${1:?usage: $0 /path/to/tarvik}
 here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/e2e/lib.sh
 . "$here/lib.sh" || exit 1
-e2e_need Xvfb xdotool dbus-daemon
-if [ ! -f /usr/share/dbus-1/services/org.a11y.Bus.service ]; then
-    echo "SKIP: the AT-SPI bus (at-spi2-core) is not installed"
-    exit 77
-fi
+e2e_need Xvfb xdotool
+e2e_need_atspi
 python=
 for candidate in /usr/bin/python3 python3; do
     if "$candidate" -c 'import gi; gi.require_version("Atspi", "2.0"); from gi.repository import Atspi' \
@@ -139,19 +136,9 @@ sys.exit(1 if failures else 0)
 EOF
 
 e2e_start_x
-# A private session bus, which starts the AT-SPI bus on demand.
 bus_pid=
-e2e_on_exit() {
-    if [ -n "$bus_pid" ]; then
-        kill "$bus_pid" 2>/dev/null
-        wait "$bus_pid" 2>/dev/null
-    fi
-}
-dbus-daemon --session --nofork --nopidfile --print-address=3 3>"$work/bus" >"$work/bus.log" 2>&1 &
-bus_pid=$!
-e2e_until "the session bus to print its address" grep -q . "$work/bus"
-DBUS_SESSION_BUS_ADDRESS=$(head -n 1 "$work/bus")
-export DBUS_SESSION_BUS_ADDRESS QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+e2e_on_exit() { e2e_stop "$bus_pid"; }
+e2e_start_session_bus
 
 e2e_start_tarvik "$work" first.asp second.htm
 "$python" "$work/check.py" "$e2e_patience" || e2e_fail "a screen reader does not find what it should"

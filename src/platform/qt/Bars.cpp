@@ -80,13 +80,29 @@ void TStatusPanel::SetText(const AnsiString& text)
     native::Object(label_)->setAccessibleName(shown);
 }
 
+void TStatusPanel::FitText(const AnsiString& text)
+{
+    QLabel* label = native::Object(label_);
+    // The label measures itself as it would show the text: frame and indent included.
+    const QString shown = label->text();
+    label->setText(codec::ToDisplay(text));
+    const int needed = label->sizeHint().width();
+    label->setText(shown);
+    if (needed <= label->minimumWidth())
+        return;
+    if (label->maximumWidth() == label->minimumWidth())
+        label->setFixedWidth(needed);
+    else
+        label->setMinimumWidth(needed);
+}
+
 TStatusBar::TStatusBar(TForm* owner, const AnsiString& name, const std::vector<int>& panelWidths) : TComponent(owner)
 {
     Name = name;
     QStatusBar* bar = owner->Host().frame->statusBar();
     bar->setObjectName(codec::ToName(name));
-    bar->setFixedHeight(19 + 4);
     bar->setSizeGripEnabled(true);
+    int line = 0;
     for (size_t i = 0; i < panelWidths.size(); ++i) {
         auto* label = new QLabel;
         label->setObjectName(QStringLiteral("%1.Panel%2").arg(codec::ToName(name)).arg(i));
@@ -101,6 +117,10 @@ TStatusBar::TStatusBar(TForm* owner, const AnsiString& name, const std::vector<i
             label->setFixedWidth(panelWidths[i]);
             bar->addWidget(label);
         }
+        line = std::max(line, label->fontMetrics().height() + 2 * label->frameWidth());
         panels_.push_back(std::make_unique<TStatusPanel>(native::Handle(label)));
     }
+    // 19 pixels and the 4 of the bar's own edges, or what a line of the font needs: the bar
+    // keeps 3 pixels above its panels and 2 below.
+    bar->setFixedHeight(std::max(19 + 4, line + 3 + 2));
 }

@@ -1,7 +1,9 @@
 #include "platform/qt/EditorAccessible.h"
 
+#include "platform/Application.h"
 #include "platform/qt/Codec.h"
 #include "platform/qt/EditorView.h"
+#include "platform/qt/ReaderCalls.h"
 #include "text/Words.h"
 
 #include <QAccessibleWidget>
@@ -52,12 +54,14 @@ public:
     int selectionCount() const override { return Buffer().SelectionStart() == Buffer().SelectionEnd() ? 0 : 1; }
     void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
     void removeSelection(int) override { Buffer().Select(Buffer().Selected().caret, Buffer().Selected().caret); }
+    // A braille display's routing keys and a reader's "move to" set the caret: shown as a key's move is.
     void setSelection(int, int startOffset, int endOffset) override
     {
         Buffer().Select(Pos(startOffset), Pos(endOffset));
+        view_->EnsureCaretVisible();
     }
     int cursorPosition() const override { return Offset(Buffer().Selected().caret); }
-    void setCursorPosition(int position) override { Buffer().Select(Pos(position), Pos(position)); }
+    void setCursorPosition(int position) override { setSelection(0, position, position); }
     QString text(int startOffset, int endOffset) const override
     {
         return codec::ToExternalText(Doc().Range(Pos(startOffset), Pos(endOffset)));
@@ -127,26 +131,27 @@ public:
     {
         return Offset(view_->PositionAt(view_->viewport()->mapFromGlobal(point)));
     }
-    void scrollToSubstring(int startIndex, int endIndex) override
+    void scrollToSubstring(int startIndex, int endIndex) override { setSelection(0, startIndex, endIndex); }
+    // The text has no attributes: one run, the whole of it, whatever offset is asked about.
+    QString attributes(int, int* startOffset, int* endOffset) const override
     {
-        Buffer().Select(Pos(startIndex), Pos(endIndex));
-        view_->EnsureCaretVisible();
-    }
-    QString attributes(int offset, int* startOffset, int* endOffset) const override
-    {
-        *startOffset = offset;
-        *endOffset = offset + 1;
+        *startOffset = 0;
+        *endOffset = characterCount();
         return {};
     }
 
     // --- editable text ---
     void deleteText(int startOffset, int endOffset) override { replaceText(startOffset, endOffset, {}); }
     void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+    // What does not fit is refused as a paste is, in the error box: a reader's call has no
+    // handler of the program's own around it.
     void replaceText(int startOffset, int endOffset, const QString& text) override
     {
-        Buffer().Select(Pos(startOffset), Pos(endOffset));
-        Buffer().ReplaceSelection(codec::ToDocumentBytes(text));
-        view_->EnsureCaretVisible();
+        RunHandler([&] {
+            Buffer().Select(Pos(startOffset), Pos(endOffset));
+            Buffer().ReplaceSelection(codec::ToDocumentBytes(text));
+            view_->EnsureCaretVisible();
+        });
     }
 
 private:
@@ -216,7 +221,7 @@ QAccessibleInterface* EditorFactory(const QString&, QObject* object)
 
 void InstallEditorAccessibility()
 {
-    static const bool installed = (QAccessible::installFactory(EditorFactory), true);
+    static const bool installed = (QAccessible::installFactory(EditorFactory), InstallReaderCallLimits(), true);
     (void)installed;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/qt/ByteTextMime.h"
 #include "platform/qt/Codec.h"
 #include "platform/qt/FormHost.h"
+#include "platform/qt/Native.h"
 #include "text/Words.h"
 
 #include <QApplication>
@@ -115,9 +116,10 @@ void EditorView::keyReleaseEvent(QKeyEvent* event)
 
 void EditorView::MoveCaret(Position to, bool extend, bool keepGoal)
 {
-    if (!keepGoal)
-        goalX_ = -1;
+    const qreal goal = goalX_;
     Select(extend ? Anchor() : to, to);
+    if (keepGoal)
+        goalX_ = goal;
     // A selection made with the mouse is claimed when the button comes up.
     if (extend && press_ == Press::None)
         SetPrimarySelection();
@@ -388,7 +390,6 @@ void EditorView::mouseDoubleClickEvent(QMouseEvent* event)
     doubleClickTime_ = event->timestamp();
     pressedWord_ = text::WordAt(document_, PositionAt(event->position()));
     press_ = Press::Words;
-    goalX_ = -1;
     Select(pressedWord_.start, pressedWord_.end);
     EnsureCaretVisible();
 }
@@ -472,6 +473,15 @@ void EditorView::focusOutEvent(QFocusEvent* event)
     viewport()->update();
 }
 
+void EditorView::FocusChanged(QWidget* now)
+{
+    const bool findHasFocus = now && FindDialogFormOf(now->window()) == edit_.Form();
+    if (findHasFocus != findHasFocus_) {
+        findHasFocus_ = findHasFocus;
+        viewport()->update();
+    }
+}
+
 void EditorView::changeEvent(QEvent* event)
 {
     QAbstractScrollArea::changeEvent(event);
@@ -491,7 +501,9 @@ void EditorView::contextMenuEvent(QContextMenuEvent* event)
 
 void EditorView::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (event->mimeData()->hasUrls() || event->mimeData()->hasText())
+    if (event->mimeData()->hasUrls())
+        AcceptFilesAsCopy(event);
+    else if (event->mimeData()->hasText())
         event->acceptProposedAction();
     else
         event->ignore();
@@ -499,10 +511,8 @@ void EditorView::dragEnterEvent(QDragEnterEvent* event)
 
 void EditorView::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (event->mimeData()->hasUrls()) {
-        event->acceptProposedAction();
-        return;
-    }
+    if (event->mimeData()->hasUrls())
+        return AcceptFilesAsCopy(event);
     if (!event->mimeData()->hasText())
         return event->ignore();
     dropCaret_ = PositionAt(event->position());
@@ -522,9 +532,9 @@ void EditorView::dropEvent(QDropEvent* event)
     viewport()->update();
     const QMimeData* mime = event->mimeData();
     if (mime->hasUrls()) {
-        event->acceptProposedAction();
+        AcceptFilesAsCopy(event);
         // Files dropped on a document open in windows of their own, as on the frame.
-        if (TFormHost* frame = FrameHostOf(this))
+        if (TFormHost* frame = FrameHostOf(this); frame && event->isAccepted())
             frame->DeliverDrop(DroppedItems(mime));
         return;
     }

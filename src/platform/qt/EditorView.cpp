@@ -63,6 +63,7 @@ EditorView::EditorView(TRichEdit& edit, text::EditBuffer& buffer)
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAutoFillBackground(false);
     setContextMenuPolicy(Qt::DefaultContextMenu);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FocusChanged(now); });
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     UpdateScrollBars();
@@ -71,6 +72,8 @@ EditorView::EditorView(TRichEdit& edit, text::EditBuffer& buffer)
 EditorView::~EditorView()
 {
     buffer_.SetListener(nullptr);
+    // The focus leaves this view while QWidget's destructor runs, after this one.
+    disconnect(qApp, &QApplication::focusChanged, this, nullptr);
     document_.RemoveObserver(this);
     if (const auto primary = primary_.lock())
         primary->Keep();
@@ -80,6 +83,9 @@ EditorView::~EditorView()
 
 void EditorView::SelectionChanged()
 {
+    // Up and Down keep to a column only from one to the next: an edit, a click or any other
+    // move starts from the caret's own.
+    goalX_ = -1;
     RestartBlink();
     ReportSelection();
     // The input method moves its window with the caret and reads the text around it anew; an
@@ -137,12 +143,14 @@ void EditorView::ReportSelection()
 {
     if (Anchor() == reportedAnchor_ && Caret() == reportedCaret_)
         return;
+    // A selection that goes away is a change a reader says too ("unselected").
+    const bool wasSelected = reportedAnchor_ != reportedCaret_;
     reportedAnchor_ = Anchor();
     reportedCaret_ = Caret();
     if (QAccessible::isActive()) {
         QAccessibleTextCursorEvent moved(this, int(AccessibleOffset(document_, Caret())));
         QAccessible::updateAccessibility(&moved);
-        if (Anchor() != Caret()) {
+        if (Anchor() != Caret() || wasSelected) {
             QAccessibleTextSelectionEvent selected(this, int(AccessibleOffset(document_, SelectionStart())),
                                                    int(AccessibleOffset(document_, SelectionEnd())));
             QAccessible::updateAccessibility(&selected);
@@ -516,7 +524,7 @@ void EditorView::PaintLine(QPainter& painter, Position screenLine, qreal y)
     std::string scratch;
     const std::string_view bytes = document_.Read(from, std::min(end, from + inSight), scratch);
 
-    const bool showSelection = selectionShown_ && Anchor() != Caret();
+    const bool showSelection = (selectionShown_ || findHasFocus_) && Anchor() != Caret();
     const Position selFrom = SelectionStart();
     const Position selTo = SelectionEnd();
     const QPalette& colours = palette();

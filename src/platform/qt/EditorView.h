@@ -68,6 +68,7 @@ protected:
     void timerEvent(QTimerEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void FocusChanged(QWidget* now);
     void changeEvent(QEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
@@ -157,6 +158,8 @@ private:
 
     // Shown while the editor has the focus, and while a pop-up menu has it from the editor.
     bool selectionShown_ = false;
+    // Shown too while the document's own Find or Replace dialog has the focus: its match.
+    bool findHasFocus_ = false;
     std::weak_ptr<text::SelectedText> primary_;
     QBasicTimer blink_;
     bool caretShown_ = true;

@@ -28,6 +28,7 @@ class FindWindow : public QDialog {
 public:
     using QDialog::QDialog;
     std::function<void()> onCancel;
+    const TForm* form = nullptr;
 
     void reject() override
     {
@@ -67,6 +68,12 @@ QLabel* MakeLabel(QWidget* parent, const char* text, QWidget* buddy)
 }
 
 } // namespace
+
+const TForm* FindDialogFormOf(const QWidget* window)
+{
+    const auto* find = dynamic_cast<const FindWindow*>(window);
+    return find ? find->form : nullptr;
+}
 
 struct TFindDialog::Ui {
     QPointer<FindWindow> window;
@@ -122,6 +129,7 @@ TFindDialog::TFindDialog(TForm* owner, const AnsiString& name, bool withReplace)
     Name = name;
     QWidget* parent = owner && ClientWidgetOf(*owner) ? ClientWidgetOf(*owner)->window() : nullptr;
     auto* w = new FindWindow(parent);
+    w->form = owner;
     ui_->window = w;
     w->setObjectName(codec::ToName(name));
     w->setWindowTitle(QString::fromLatin1(withReplace ? "Replace" : "Find"));

@@ -3,6 +3,7 @@
 #include "platform/Forms.h"
 
 #include <QDialog>
+#include <QDropEvent>
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <QPointer>
@@ -88,3 +89,6 @@ struct TFormHost {
 TFormHost* FrameHostOf(QWidget* widget);
 // A drop's items: local files as paths, anything else as its text.
 std::vector<AnsiString> DroppedItems(const QMimeData* mime);
+// Dropped files are opened, never taken: the source is told they were copied, so that it keeps
+// them, also where it proposed a move. A source that offers no copy is refused.
+void AcceptFilesAsCopy(QDropEvent* event);

@@ -60,6 +60,14 @@ std::vector<AnsiString> DroppedItems(const QMimeData* mime)
     return items;
 }
 
+void AcceptFilesAsCopy(QDropEvent* event)
+{
+    if (!(event->possibleActions() & Qt::CopyAction))
+        return event->ignore();
+    event->setDropAction(Qt::CopyAction);
+    event->accept();
+}
+
 // --- Qt windows: each turns its events into the form's, in this one place -------------------
 
 void FrameWindow::closeEvent(QCloseEvent* event)
@@ -71,13 +79,14 @@ void FrameWindow::closeEvent(QCloseEvent* event)
 void FrameWindow::dragEnterEvent(QDragEnterEvent* event)
 {
     if (form_->Host().acceptsDrops && event->mimeData()->hasUrls())
-        event->acceptProposedAction();
+        AcceptFilesAsCopy(event);
 }
 
 void FrameWindow::dropEvent(QDropEvent* event)
 {
-    event->acceptProposedAction();
-    form_->Host().DeliverDrop(DroppedItems(event->mimeData()));
+    AcceptFilesAsCopy(event);
+    if (event->isAccepted())
+        form_->Host().DeliverDrop(DroppedItems(event->mimeData()));
 }
 
 void ChildWindow::closeEvent(QCloseEvent* event)

@@ -71,4 +71,6 @@ inline QMenu* MenuOf(const TMenuItem& item) { return native::Object(item.MenuHan
 inline QMenu* MenuOf(const TPopupMenu& popup) { return native::Object(popup.Handle()); }
 // The client area of a form: what its controls and editor are placed on.
 QWidget* ClientWidgetOf(const TForm& form);
+// The form whose Find or Replace dialog the window is; nullptr for any other window.
+const TForm* FindDialogFormOf(const QWidget* window);
 inline QToolBar* BarOf(const TToolBar& bar) { return native::Object(bar.Handle()); }
