@@ -45,6 +45,15 @@ e2e_program() {
     tarvik=$(cd "$(dirname "$tarvik")" && pwd)/$(basename "$tarvik")
 }
 
+# Fails unless $2, a helper program the build hands to the script, is an executable; $1 says
+# what it is.
+e2e_helper() {
+    if [ ! -x "$2" ]; then
+        echo "FAIL: $1 \"$2\" is not an executable"
+        exit 1
+    fi
+}
+
 e2e_patience=60
 xvfb_pid=
 tarvik_pid=

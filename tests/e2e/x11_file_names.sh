@@ -15,10 +15,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh" || exit 1
 e2e_need Xvfb xdotool cmp od
 drag_source=${TARVIK_DRAG_SOURCE:-}
-if [ ! -x "$drag_source" ]; then
-    echo "FAIL: the drag source \"$drag_source\" is not an executable"
-    exit 1
-fi
+e2e_helper "the drag source" "$drag_source"
 e2e_program
 
 work=$(mktemp -d)

@@ -10,10 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/e2e/lib.sh
 . "$here/lib.sh" || exit 1
 listener=${TARVIK_READER_LISTENER:-}
-if [ ! -x "$listener" ]; then
-    echo "FAIL: the listening program \"$listener\" is not an executable"
-    exit 1
-fi
+e2e_helper "the listening program" "$listener"
 e2e_need Xvfb xdotool
 e2e_need_atspi
 e2e_program

@@ -10,10 +10,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/e2e/lib.sh
 . "$here/lib.sh" || exit 1
 owner=${TARVIK_SILENT_OWNER:-}
-if [ ! -x "$owner" ]; then
-    echo "FAIL: the clipboard owner \"$owner\" is not an executable"
-    exit 1
-fi
+e2e_helper "the clipboard owner" "$owner"
 e2e_need Xvfb xdotool
 e2e_program
 
