@@ -24,6 +24,21 @@ void EditBuffer::Select(Position anchor, Position caret)
     Report();
 }
 
+void EditBuffer::SelectUnits(Span first, Span reached)
+{
+    if (reached.start < first.start)
+        Select(first.end, reached.start);
+    else
+        Select(first.start, std::max(first.end, reached.end));
+}
+
+Span EditBuffer::WholeLineAt(Position pos) const
+{
+    const Position line = document_.LineOf(pos);
+    return {document_.LineStart(line),
+            line + 1 < document_.LineCount() ? document_.LineStart(line + 1) : document_.Length()};
+}
+
 std::string EditBuffer::SelectedBytes() const { return document_.Range(SelectionStart(), SelectionEnd()); }
 
 void EditBuffer::Replace(Position from, Position to, std::string_view bytes)

@@ -7,6 +7,7 @@
 #include "text/LineTags.h"
 #include "text/TextDocument.h"
 #include "text/UndoHistory.h"
+#include "text/Words.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -49,6 +50,11 @@ public:
     bool HasSelection() const { return selection_.anchor != selection_.caret; }
     // Both snapped to the text.
     void Select(Position anchor, Position caret);
+    // Whole words or lines from the one first clicked to the one reached: the first stays
+    // selected, the caret goes to the far edge of the one reached.
+    void SelectUnits(Span first, Span reached);
+    // pos's line with its line break (the last line: to the text's end).
+    Span WholeLineAt(Position pos) const;
     std::string SelectedBytes() const;
 
     // from..to becomes bytes (one undo step, or a run's); the caret ends after them.

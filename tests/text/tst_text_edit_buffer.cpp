@@ -78,6 +78,61 @@ private slots:
         QCOMPARE(buffer.CaretTarget(MoveNamed(move), extend), Position(target));
     }
 
+    void selectUnits_data()
+    {
+        // Spans of "one two three\r\nfour\r\nfive": words, or lines with their breaks.
+        QTest::addColumn<int>("firstStart");
+        QTest::addColumn<int>("firstEnd");
+        QTest::addColumn<int>("reachedStart");
+        QTest::addColumn<int>("reachedEnd");
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<int>("caret");
+        QTest::newRow("a word after the first") << 4 << 7 << 8 << 13 << 4 << 13;
+        QTest::newRow("a word before it keeps it") << 4 << 7 << 0 << 3 << 7 << 0;
+        QTest::newRow("the first word itself") << 4 << 7 << 4 << 7 << 4 << 7;
+        QTest::newRow("a line below") << 15 << 21 << 21 << 25 << 15 << 25;
+        QTest::newRow("a line above") << 15 << 21 << 0 << 15 << 21 << 0;
+    }
+
+    void selectUnits()
+    {
+        QFETCH(int, firstStart);
+        QFETCH(int, firstEnd);
+        QFETCH(int, reachedStart);
+        QFETCH(int, reachedEnd);
+        QFETCH(int, anchor);
+        QFETCH(int, caret);
+        text::EditBuffer buffer;
+        buffer.Document().Load("one two three\r\nfour\r\nfive");
+        buffer.SelectUnits({firstStart, firstEnd}, {reachedStart, reachedEnd});
+        QCOMPARE(buffer.Selected(), (text::Selection{anchor, caret}));
+    }
+
+    void wholeLineAt_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("pos");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        const QByteArray three("one\r\ntwo\r\nend");
+        QTest::newRow("the first line and its break") << three << 1 << 0 << 5;
+        QTest::newRow("at a line's end") << three << 3 << 0 << 5;
+        QTest::newRow("at a line's start") << three << 5 << 5 << 10;
+        QTest::newRow("the last line, to the text's end") << three << 12 << 10 << 13;
+        QTest::newRow("an empty last line") << QByteArray("ab\r\n") << 4 << 4 << 4;
+    }
+
+    void wholeLineAt()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, pos);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        text::EditBuffer buffer;
+        buffer.Document().Load(text.toStdString());
+        QCOMPARE(buffer.WholeLineAt(pos), (text::Span{start, end}));
+    }
+
     void edits_data()
     {
         // From anchor..caret in text, one edit; the text and the caret after it.

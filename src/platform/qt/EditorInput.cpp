@@ -351,13 +351,11 @@ void EditorView::mousePressEvent(QMouseEvent* event)
                             (lastMouse_ - pressPoint_).manhattanLength() < QApplication::startDragDistance();
     pressPoint_ = lastMouse_;
     if (thirdClick) {
-        // The whole line, with its line break.
-        press_ = Press::None;
+        // The whole line, with its line break; a drag goes on by lines.
+        press_ = Press::Lines;
         pressedWord_ = {};
-        const Position line = document_.LineOf(pos);
-        Select(document_.LineStart(line),
-               line + 1 < document_.LineCount() ? document_.LineStart(line + 1) : document_.Length());
-        SetPrimarySelection();
+        pressedLine_ = buffer_.WholeLineAt(pos);
+        Select(pressedLine_.start, pressedLine_.end);
     } else if ((event->modifiers() & Qt::ShiftModifier) && pressedWord_.end > pressedWord_.start &&
                SelectionStart() <= pressedWord_.start && SelectionEnd() >= pressedWord_.end) {
         // After a double click, to the nearer edge of the word clicked, keeping the first word.
@@ -415,20 +413,22 @@ void EditorView::mouseMoveEvent(QMouseEvent* event)
         draggingOut_ = false;
         return;
     }
-    if (press_ != Press::Selecting && press_ != Press::Words)
+    if (press_ != Press::Selecting && press_ != Press::Words && press_ != Press::Lines)
         return;
     if (viewport()->rect().contains(lastMouse_))
         autoScroll_.stop();
     else if (!autoScroll_.isActive())
         autoScroll_.start(kAutoScrollMs, this);
-    const Position pos = PositionAt(event->position());
+    DragTo(PositionAt(event->position()));
+}
+
+void EditorView::DragTo(Position pos)
+{
     if (press_ == Press::Words) {
-        // Whole words on from the word first clicked.
-        const text::Span word = text::WordAt(document_, pos);
-        if (word.start < pressedWord_.start)
-            Select(pressedWord_.end, word.start);
-        else
-            Select(pressedWord_.start, std::max(pressedWord_.end, word.end));
+        buffer_.SelectUnits(pressedWord_, text::WordAt(document_, pos));
+        EnsureCaretVisible();
+    } else if (press_ == Press::Lines) {
+        buffer_.SelectUnits(pressedLine_, buffer_.WholeLineAt(pos));
         EnsureCaretVisible();
     } else {
         MoveCaret(pos, true);
@@ -440,7 +440,7 @@ void EditorView::mouseReleaseEvent(QMouseEvent* event)
     autoScroll_.stop();
     if (press_ == Press::MaybeDrag && event->button() == Qt::LeftButton)
         MoveCaret(PositionAt(event->position()), false);
-    const bool selecting = press_ == Press::Selecting || press_ == Press::Words;
+    const bool selecting = press_ == Press::Selecting || press_ == Press::Words || press_ == Press::Lines;
     press_ = Press::None;
     if (selecting)
         SetPrimarySelection();

@@ -635,7 +635,7 @@ void EditorView::timerEvent(QTimerEvent* event)
             horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
         else if (lastMouse_.x() > area.right())
             horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        MoveCaret(PositionAt(lastMouse_), true);
+        DragTo(PositionAt(lastMouse_));
     } else {
         QAbstractScrollArea::timerEvent(event);
     }

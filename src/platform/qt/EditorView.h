@@ -99,6 +99,8 @@ private:
     Position VerticalMove(Position pos, Position screenLines);
     void DeleteBy(text::CaretMove move);
     void TypeBytes(const std::string& bytes);
+    // A drag that selects, by characters, words or lines as the press began it, reaches pos.
+    void DragTo(Position pos);
 
     // Geometry of the fixed-pitch layout.
     void SetupFont();
@@ -166,10 +168,11 @@ private:
     int preeditCursor_ = 0;
 
     // Mouse: a press inside the selection may start a drag; a drag to select scrolls at the edges.
-    enum class Press { None, Selecting, Words, MaybeDrag };
+    enum class Press { None, Selecting, Words, Lines, MaybeDrag };
     Press press_ = Press::None;
     QPoint pressPoint_;
     text::Span pressedWord_;
+    text::Span pressedLine_;
     // When the last double click was: a third click soon after it selects the line.
     quint64 doubleClickTime_ = 0;
     QBasicTimer autoScroll_;
