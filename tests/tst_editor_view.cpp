@@ -354,6 +354,59 @@ private slots:
         QCOMPARE(edit.LineFromChar(-1), 2);
     }
 
+    // A paragraph that is one word breaks inside it: End goes to the break and stays at the end
+    // of the caret's screen line, though the same position starts the next; Home, Up and Down
+    // go from that line, and the lines counted for the status bar are the caret's.
+    void keysOnALineWrappedInsideAWord()
+    {
+        frmMain->MenuNewClick(nullptr);
+        auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+        widgets::WindowOf(*w)->resize(300, 300);
+        w->MenuWordWrapClick(nullptr);
+        widgets::SetText(*w->Editor, std::string(300, 'b') + "\r\nnext");
+        QCoreApplication::processEvents();
+        TRichEdit& edit = *w->Editor;
+        const int second = edit.LineIndex(1), third = edit.LineIndex(2), fourth = edit.LineIndex(3);
+        QVERIFY2(second > 0 && third > second && fourth > third && fourth < 300, "the word breaks into 4 lines");
+        QWidget* editor = widgets::EditorOf(edit);
+        // Where the caret is and the screen line counted for it.
+        const auto caret = [&] { return std::pair{edit.SelStart() + edit.SelLength(), edit.LineFromChar(-1)}; };
+        edit.SetSelStart(3);
+        QTest::keyClick(editor, Qt::Key_End);
+        QCOMPARE(caret(), std::pair(second, 0));
+        QTest::keyClick(editor, Qt::Key_End);
+        QCOMPARE(caret(), std::pair(second, 0));
+        QTest::keyClick(editor, Qt::Key_Home);
+        QCOMPARE(caret(), std::pair(0, 0));
+        // From the end of the second line: up to the first, down to the third.
+        edit.SetSelStart(second + 1);
+        QTest::keyClick(editor, Qt::Key_End);
+        QCOMPARE(caret(), std::pair(third, 1));
+        QTest::keyClick(editor, Qt::Key_Up);
+        QCOMPARE(edit.LineFromChar(-1), 0);
+        edit.SetSelStart(second + 1);
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClick(editor, Qt::Key_Down);
+        QCOMPARE(edit.LineFromChar(-1), 2);
+        QVERIFY(edit.SelStart() > third && edit.SelStart() < fourth);
+        // Up on the first line leaves the caret at its end; any other move leaves the end.
+        edit.SetSelStart(0);
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClick(editor, Qt::Key_Up);
+        QCOMPARE(caret(), std::pair(second, 0));
+        QTest::keyClick(editor, Qt::Key_Left);
+        QCOMPARE(caret(), std::pair(second - 1, 0));
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClick(editor, Qt::Key_Right);
+        QCOMPARE(caret(), std::pair(second + 1, 1));
+        // A selection that starts at the caret at the end of the first line starts on that line.
+        widgets::Select(edit, fourth, 1);
+        QTest::keyClick(editor, Qt::Key_End, Qt::ShiftModifier);
+        QCOMPARE(edit.SelStart(), second);
+        QCOMPARE(edit.SelLength(), fourth - second);
+        QCOMPARE(edit.LineFromChar(-1), 0);
+    }
+
     // A triple click dragged out of the view: the view scrolls on and the selection still
     // grows by whole lines.
     void tripleClickDraggedOutOfTheViewTakesWholeLines()

@@ -17,9 +17,10 @@ void EditBuffer::Report()
         listener_->SelectionChanged();
 }
 
-void EditBuffer::Select(Position anchor, Position caret)
+void EditBuffer::Select(Position anchor, Position caret, Affinity affinity)
 {
     selection_ = {document_.Snap(anchor), document_.Snap(caret)};
+    affinity_ = affinity;
     history_.SetSelection(selection_);
     Report();
 }
@@ -117,11 +118,13 @@ void EditBuffer::TagSelectedLines(std::uint8_t value)
 void EditBuffer::TextChanged(const TextChange& change)
 {
     selection_ = {FollowChange(selection_.anchor, change), FollowChange(selection_.caret, change)};
+    affinity_ = Affinity::Next;
 }
 
 void EditBuffer::TextLoaded()
 {
     selection_ = {};
+    affinity_ = Affinity::Next;
     history_.SetSelection(selection_);
 }
 

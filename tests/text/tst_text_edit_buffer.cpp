@@ -133,6 +133,50 @@ private slots:
         QCOMPARE(buffer.WholeLineAt(pos), (text::Span{start, end}));
     }
 
+    // Set with the selection (End does), and back to the next line by any other move or edit.
+    void affinity_data()
+    {
+        QTest::addColumn<QByteArray>("then");
+        QTest::addColumn<bool>("previous");
+        QTest::newRow("nothing more") << QByteArray() << true;
+        QTest::newRow("set again") << QByteArray("selectPrevious") << true;
+        QTest::newRow("a move to the same place") << QByteArray("select") << false;
+        QTest::newRow("typed") << QByteArray("type") << false;
+        QTest::newRow("deleted") << QByteArray("delete") << false;
+        QTest::newRow("undone") << QByteArray("undo") << false;
+        QTest::newRow("an edit beside") << QByteArray("beside") << false;
+        QTest::newRow("an edit made on the document") << QByteArray("document") << false;
+        QTest::newRow("a text loaded") << QByteArray("load") << false;
+    }
+
+    void affinity()
+    {
+        QFETCH(QByteArray, then);
+        QFETCH(bool, previous);
+        text::EditBuffer buffer;
+        buffer.Document().Load("abcdef");
+        buffer.Type("x", false);
+        buffer.Select(3, 3, text::Affinity::Previous);
+        QCOMPARE(buffer.CaretAffinity(), text::Affinity::Previous);
+        if (then == "selectPrevious")
+            buffer.Select(0, 3, text::Affinity::Previous);
+        else if (then == "select")
+            buffer.Select(3, 3);
+        else if (then == "type")
+            buffer.Type("y", false);
+        else if (then == "delete")
+            buffer.Delete(CaretMove::CharRight);
+        else if (then == "undo")
+            QVERIFY(buffer.Undo());
+        else if (then == "beside")
+            buffer.ReplaceBeside(5, 6, "z");
+        else if (then == "document")
+            buffer.Document().Insert(0, "z");
+        else if (then == "load")
+            buffer.Document().Load("other");
+        QCOMPARE(buffer.CaretAffinity(), previous ? text::Affinity::Previous : text::Affinity::Next);
+    }
+
     void edits_data()
     {
         // From anchor..caret in text, one edit; the text and the caret after it.

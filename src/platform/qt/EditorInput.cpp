@@ -113,22 +113,19 @@ void EditorView::keyReleaseEvent(QKeyEvent* event)
         RunHandler(edit_.OnKeyUp, &edit_);
 }
 
-void EditorView::MoveCaret(Position to, bool extend, bool keepGoal)
+void EditorView::MoveCaret(Position to, bool extend, bool keepGoal, text::Affinity affinity)
 {
     if (!keepGoal)
         goalX_ = -1;
-    Select(extend ? Anchor() : to, to);
+    Select(extend ? Anchor() : to, to, affinity);
     // A selection made with the mouse is claimed when the button comes up.
     if (extend && press_ == Press::None)
         SetPrimarySelection();
     EnsureCaretVisible();
 }
 
-EditorView::Position EditorView::LineHome(Position pos) const { return ScreenLineStart(ScreenLineOf(pos)); }
-
-EditorView::Position EditorView::LineEndOf(Position pos) const
+EditorView::Position EditorView::LineEndOf(Position screenLine) const
 {
-    const Position screenLine = ScreenLineOf(pos);
     const Position start = ScreenLineStart(screenLine);
     const Position end = ScreenLineEnd(screenLine);
     // A wrapped line that ends in a blank ends before it: after it is the next line's start.
@@ -138,9 +135,10 @@ EditorView::Position EditorView::LineEndOf(Position pos) const
     return end;
 }
 
-EditorView::Position EditorView::VerticalMove(Position pos, Position screenLines)
+EditorView::Position EditorView::VerticalMove(Position screenLines)
 {
-    const Position from = ScreenLineOf(pos);
+    const Position pos = Caret();
+    const Position from = CaretScreenLine();
     const Position last = ScreenLineCount() - 1;
     const Position to = std::clamp<Position>(from + screenLines, 0, last);
     if (goalX_ < 0)
@@ -174,6 +172,10 @@ bool EditorView::MoveByKey(QKeyEvent* event)
         {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, Top},
         {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, Bottom},
     };
+    // A vertical move that finds no line further leaves the caret on the line it is drawn on.
+    const auto moveVertically = [this](Position to, bool extend) {
+        MoveCaret(to, extend, true, to == Caret() ? buffer_.CaretAffinity() : text::Affinity::Next);
+    };
     for (const Binding& b : kMoves) {
         const bool extend = event->matches(b.select);
         if (!extend && !event->matches(b.move))
@@ -189,20 +191,21 @@ bool EditorView::MoveByKey(QKeyEvent* event)
         case WordRight:
             return MoveCaret(buffer_.CaretTarget(text::CaretMove::WordRight, extend), extend), true;
         case Up:
-            return MoveCaret(VerticalMove(Caret(), -1), extend, true), true;
+            return moveVertically(VerticalMove(-1), extend), true;
         case Down:
-            return MoveCaret(VerticalMove(Caret(), 1), extend, true), true;
+            return moveVertically(VerticalMove(1), extend), true;
         case PageUp:
         case PageDown: {
             const Position lines = b.to == PageUp ? -page : page;
-            const Position to = VerticalMove(Caret(), lines);
+            const Position to = VerticalMove(lines);
             verticalScrollBar()->setValue(int(FirstVisibleLine() + lines));
-            return MoveCaret(to, extend, true), true;
+            return moveVertically(to, extend), true;
         }
         case Home:
-            return MoveCaret(LineHome(Caret()), extend), true;
+            return MoveCaret(ScreenLineStart(CaretScreenLine()), extend), true;
         case End:
-            return MoveCaret(LineEndOf(Caret()), extend), true;
+            // At a break inside a word the caret stays at the end of its own screen line.
+            return MoveCaret(LineEndOf(CaretScreenLine()), extend, false, text::Affinity::Previous), true;
         case Top:
             return MoveCaret(buffer_.CaretTarget(text::CaretMove::TextStart, extend), extend), true;
         case Bottom:
