@@ -13,7 +13,9 @@
 #include <QImage>
 #include <QInputMethod>
 #include <QMainWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
 
 namespace {
@@ -446,14 +448,50 @@ private slots:
         QCOMPARE(inked > 0, marked);
     }
 
-    // End on a screen line broken inside a word goes to the break.
+    // End on a screen line broken inside a word goes to the break, the position the next line
+    // starts at; the caret stays at the end of its own line, as a person sees it: drawn there,
+    // the input method's window put there, the status bar counting that line, and Home goes
+    // back to its start.
     void endOfAWordBrokenAnywhere()
     {
+        QStyleHints* hints = QGuiApplication::styleHints();
+        const auto blinking =
+            qScopeGuard([hints, flash = hints->cursorFlashTime()] { hints->setCursorFlashTime(flash); });
+        hints->setCursorFlashTime(0);
         TfrmEdit* w = Document(QString(300, 'b'));
+        QWidget* editor = widgets::EditorOf(*w->Editor);
+        QWidget* surface = widgets::EditorSurfaceOf(*w->Editor);
+        QVERIFY(QTest::qWaitForWindowActive(editor->window()));
         Run(w, "wrap click@3 End");
-        const widgets::LineInParagraph at = widgets::ScreenLineAt(*w->Editor, w->Editor->SelStart());
-        QCOMPARE(at.line, 1);
-        QCOMPARE(at.start, w->Editor->SelStart());
+        const int second = w->Editor->LineIndex(1);
+        QCOMPARE(widgets::ScreenLineAt(*w->Editor, second).start, second);
+        QCOMPARE(w->Editor->SelStart(), second);
+        const std::string endOfFirst = "Line 1    Col " + std::to_string(second + 1);
+        QCOMPARE(frmMain->StatusBar->Panels(0)->Text(), endOfFirst);
+
+        // In global coordinates: the caret's rectangle after the last character of the first line.
+        QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(editor)->textInterface();
+        const QRect last = text->characterRect(second - 1);
+        const QRect caret = editor->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+        const QRect shownAt(editor->mapToGlobal(caret.topLeft()), caret.size());
+        QVERIFY2(std::abs(shownAt.top() - last.top()) <= 1 && std::abs(shownAt.left() - last.right() - 1) <= 1,
+                 qPrintable(QString("caret at %1,%2; the first line's last character ends at %3,%4")
+                                .arg(shownAt.left())
+                                .arg(shownAt.top())
+                                .arg(last.right() + 1)
+                                .arg(last.top())));
+        const QRect onSurface(surface->mapFromGlobal(shownAt.topLeft()), shownAt.size());
+        const int drawn = InkPixels(*w->Editor, onSurface);
+
+        Run(w, "End");
+        QCOMPARE(w->Editor->SelStart(), second);
+        QCOMPARE(frmMain->StatusBar->Panels(0)->Text(), endOfFirst);
+        QCOMPARE(editor->inputMethodQuery(Qt::ImCursorRectangle).toRect(), caret);
+        Run(w, "Home");
+        QCOMPARE(w->Editor->SelStart(), 0);
+        QCOMPARE(frmMain->StatusBar->Panels(0)->Text(), std::string("Line 1    Col 1"));
+        // The caret gone from there leaves fewer pixels of ink.
+        QCOMPARE_GT(drawn, InkPixels(*w->Editor, onSurface));
     }
 
 private:
@@ -464,6 +502,19 @@ private:
         widgets::SetText(*w->Editor, text.toStdString());
         widgets::EditorOf(*w->Editor)->setFocus();
         return w;
+    }
+
+    // How many pixels within area of the editor's surface have the text's colour.
+    static int InkPixels(const TRichEdit& edit, const QRect& area)
+    {
+        QWidget* surface = widgets::EditorSurfaceOf(edit);
+        const QImage image = surface->grab().toImage();
+        const QRgb ink = surface->palette().color(QPalette::Text).rgb();
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                count += image.pixel(x, y) == ink;
+        return count;
     }
 
     // How many pixels of the editor's surface have the selection's colour, as an active or an

@@ -48,6 +48,27 @@ Chord ChordOf(const QString& token)
     qFatal("no key named %s", qPrintable(name));
 }
 
+// The left button's events, at the time given as a window system stamps them.
+void SendMouse(QWidget* surface, QEvent::Type type, QPoint at, quint64 time)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, surface->mapToGlobal(at), button, held, {});
+    event.setTimestamp(time);
+    QApplication::sendEvent(surface, &event);
+}
+
+// Three clicks at one point, the third pressed at time third and held down.
+void ThreeClicksHeld(QWidget* surface, QPoint at, quint64 third)
+{
+    const std::pair<QEvent::Type, quint64> clicks[] = {
+        {QEvent::MouseButtonPress, 1},    {QEvent::MouseButtonRelease, 2}, {QEvent::MouseButtonPress, 3},
+        {QEvent::MouseButtonDblClick, 3}, {QEvent::MouseButtonRelease, 4}, {QEvent::MouseButtonPress, third},
+    };
+    for (const auto& [type, time] : clicks)
+        SendMouse(surface, type, at, time);
+}
+
 } // namespace
 
 class TestEditorView : public QObject {
@@ -215,9 +236,10 @@ private slots:
 
     void mouse_data()
     {
-        // Offsets into "one two three\nfour": a click at each, as a user makes them.
-        QTest::addColumn<QString>(
-            "events"); // click N, shift N, double N, triple N, late N (a click long after a double click), drag N-M, words N-M
+        // Offsets into "one two three\nfour\nfive": a click at each, as a user makes them.
+        // click N, shift N, double N, triple N, late N (a click long after a double click),
+        // drag N-M, words N-M, lines N-M (a triple click held and dragged)
+        QTest::addColumn<QString>("events");
         QTest::addColumn<int>("selStart");
         QTest::addColumn<int>("selLength");
         QTest::newRow("a click places the caret") << "click 5" << 5 << 0;
@@ -231,6 +253,10 @@ private slots:
         QTest::newRow("a double click held and dragged takes whole words") << "words 5-9" << 4 << 9;
         QTest::newRow("and dragged back") << "words 9-1" << 0 << 13;
         QTest::newRow("a drag over the line break") << "drag 10-16" << 10 << 6;
+        QTest::newRow("a triple click held and dragged down takes whole lines") << "lines 5-23" << 0 << 25;
+        QTest::newRow("and dragged up from the middle line") << "lines 17-2" << 0 << 21;
+        QTest::newRow("and dragged down from the middle line") << "lines 17-22" << 15 << 10;
+        QTest::newRow("and dragged within its line") << "lines 16-18" << 15 << 6;
         QTest::newRow("a click in the selection places the caret") << "drag 2-10 click 6" << 6 << 0;
     }
 
@@ -241,14 +267,14 @@ private slots:
         QFETCH(int, selLength);
         frmMain->MenuNewClick(nullptr);
         auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
-        widgets::SetText(*w->Editor, "one two three\r\nfour");
+        widgets::SetText(*w->Editor, "one two three\r\nfour\r\nfive");
         QWidget* surface = widgets::EditorSurfaceOf(*w->Editor);
         QAccessibleTextInterface* text =
             QAccessible::queryAccessibleInterface(widgets::EditorOf(*w->Editor))->textInterface();
         // The left edge of a character cell, as the screen shows it; offsets count a line
         // break as one.
         const auto at = [&](int position) {
-            const int offset = position > 13 ? position - 1 : position;
+            const int offset = position - (position > 13) - (position > 19);
             const QRect cell = text->characterRect(offset);
             return surface->mapFromGlobal(QPoint(cell.left() + 1, cell.center().y()));
         };
@@ -261,24 +287,17 @@ private slots:
                 QTest::mouseClick(surface, Qt::LeftButton, Qt::ShiftModifier, at(e[i + 1].toInt()));
             } else if (what == "double") {
                 QTest::mouseDClick(surface, Qt::LeftButton, {}, at(e[i + 1].toInt()));
-            } else if (what == "triple" || what == "late") {
+            } else if (what == "triple" || what == "late" || what == "lines") {
                 // Clicks with the times a window system gives them: the third soon after the
-                // second, or long after.
-                const QPoint p = at(e[i + 1].toInt());
-                const quint64 third = what == "triple" ? 10 : 10 + 2 * quint64(QApplication::doubleClickInterval());
-                const std::pair<QEvent::Type, quint64> clicks[] = {
-                    {QEvent::MouseButtonPress, 1},           {QEvent::MouseButtonRelease, 2},
-                    {QEvent::MouseButtonPress, 3},           {QEvent::MouseButtonDblClick, 3},
-                    {QEvent::MouseButtonRelease, 4},         {QEvent::MouseButtonPress, third},
-                    {QEvent::MouseButtonRelease, third + 1},
-                };
-                for (const auto& [type, time] : clicks) {
-                    const bool down = type != QEvent::MouseButtonRelease;
-                    QMouseEvent click(type, p, surface->mapToGlobal(p), Qt::LeftButton,
-                                      down ? Qt::LeftButton : Qt::NoButton, {});
-                    click.setTimestamp(time);
-                    QApplication::sendEvent(surface, &click);
-                }
+                // second, or long after; for lines the third held down and dragged.
+                const QStringList ends = e[i + 1].split('-');
+                const QPoint p = at(ends[0].toInt());
+                const quint64 third = what == "late" ? 10 + 2 * quint64(QApplication::doubleClickInterval()) : 10;
+                ThreeClicksHeld(surface, p, third);
+                const QPoint to = what == "lines" ? at(ends[1].toInt()) : p;
+                if (to != p)
+                    SendMouse(surface, QEvent::MouseMove, to, third + 1);
+                SendMouse(surface, QEvent::MouseButtonRelease, to, third + 1);
             } else {
                 // drag: pressed at the first, released at the second; words: the second press
                 // of a double click held down.
@@ -333,6 +352,87 @@ private slots:
         QTest::keyClick(editor, Qt::Key_Home);
         QCOMPARE(edit.SelStart(), third);
         QCOMPARE(edit.LineFromChar(-1), 2);
+    }
+
+    // A paragraph that is one word breaks inside it: End goes to the break and stays at the end
+    // of the caret's screen line, though the same position starts the next; Home, Up and Down
+    // go from that line, and the lines counted for the status bar are the caret's.
+    void keysOnALineWrappedInsideAWord()
+    {
+        frmMain->MenuNewClick(nullptr);
+        auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+        widgets::WindowOf(*w)->resize(300, 300);
+        w->MenuWordWrapClick(nullptr);
+        widgets::SetText(*w->Editor, std::string(300, 'b') + "\r\nnext");
+        QCoreApplication::processEvents();
+        TRichEdit& edit = *w->Editor;
+        const int second = edit.LineIndex(1), third = edit.LineIndex(2), fourth = edit.LineIndex(3);
+        QVERIFY2(second > 0 && third > second && fourth > third && fourth < 300, "the word breaks into 4 lines");
+        QWidget* editor = widgets::EditorOf(edit);
+        // Where the caret is and the screen line counted for it.
+        const auto caret = [&] { return std::pair{edit.SelStart() + edit.SelLength(), edit.LineFromChar(-1)}; };
+        edit.SetSelStart(3);
+        QTest::keyClick(editor, Qt::Key_End);
+        QCOMPARE(caret(), std::pair(second, 0));
+        QTest::keyClick(editor, Qt::Key_End);
+        QCOMPARE(caret(), std::pair(second, 0));
+        QTest::keyClick(editor, Qt::Key_Home);
+        QCOMPARE(caret(), std::pair(0, 0));
+        // From the end of the second line: up to the first, down to the third.
+        edit.SetSelStart(second + 1);
+        QTest::keyClick(editor, Qt::Key_End);
+        QCOMPARE(caret(), std::pair(third, 1));
+        QTest::keyClick(editor, Qt::Key_Up);
+        QCOMPARE(edit.LineFromChar(-1), 0);
+        edit.SetSelStart(second + 1);
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClick(editor, Qt::Key_Down);
+        QCOMPARE(edit.LineFromChar(-1), 2);
+        QVERIFY(edit.SelStart() > third && edit.SelStart() < fourth);
+        // Up on the first line leaves the caret at its end; any other move leaves the end.
+        edit.SetSelStart(0);
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClick(editor, Qt::Key_Up);
+        QCOMPARE(caret(), std::pair(second, 0));
+        QTest::keyClick(editor, Qt::Key_Left);
+        QCOMPARE(caret(), std::pair(second - 1, 0));
+        QTest::keyClick(editor, Qt::Key_End);
+        QTest::keyClick(editor, Qt::Key_Right);
+        QCOMPARE(caret(), std::pair(second + 1, 1));
+        // A selection that starts at the caret at the end of the first line starts on that line.
+        widgets::Select(edit, fourth, 1);
+        QTest::keyClick(editor, Qt::Key_End, Qt::ShiftModifier);
+        QCOMPARE(edit.SelStart(), second);
+        QCOMPARE(edit.SelLength(), fourth - second);
+        QCOMPARE(edit.LineFromChar(-1), 0);
+    }
+
+    // A triple click dragged out of the view: the view scrolls on and the selection still
+    // grows by whole lines.
+    void tripleClickDraggedOutOfTheViewTakesWholeLines()
+    {
+        frmMain->MenuNewClick(nullptr);
+        auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+        widgets::WindowOf(*w)->resize(400, 300);
+        const std::string line = "abcdefghijklmnop\r\n";
+        std::string text;
+        for (int i = 0; i < 200; ++i)
+            text += line;
+        TRichEdit& edit = *w->Editor;
+        widgets::SetText(edit, text);
+        QCoreApplication::processEvents();
+        QWidget* surface = widgets::EditorSurfaceOf(edit);
+        const QRect cell =
+            QAccessible::queryAccessibleInterface(widgets::EditorOf(edit))->textInterface()->characterRect(5);
+        const QPoint inWord = surface->mapFromGlobal(cell.center());
+        const QPoint below(inWord.x(), surface->height() + 10);
+        ThreeClicksHeld(surface, inWord, 10);
+        SendMouse(surface, QEvent::MouseMove, below, 11);
+        const int first = widgets::ShownLinesOf(edit).first;
+        QTRY_VERIFY(widgets::ShownLinesOf(edit).first > first);
+        SendMouse(surface, QEvent::MouseButtonRelease, below, 12);
+        QCOMPARE(edit.SelStart(), 0);
+        QCOMPARE(edit.SelLength() % int(line.size()), 0);
     }
 
     // A paste that wraps into more screen lines than the view shows: the view counts the new

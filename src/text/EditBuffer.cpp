@@ -17,11 +17,27 @@ void EditBuffer::Report()
         listener_->SelectionChanged();
 }
 
-void EditBuffer::Select(Position anchor, Position caret)
+void EditBuffer::Select(Position anchor, Position caret, Affinity affinity)
 {
     selection_ = {document_.Snap(anchor), document_.Snap(caret)};
+    affinity_ = affinity;
     history_.SetSelection(selection_);
     Report();
+}
+
+void EditBuffer::SelectUnits(Span first, Span reached)
+{
+    if (reached.start < first.start)
+        Select(first.end, reached.start);
+    else
+        Select(first.start, std::max(first.end, reached.end));
+}
+
+Span EditBuffer::WholeLineAt(Position pos) const
+{
+    const Position line = document_.LineOf(pos);
+    return {document_.LineStart(line),
+            line + 1 < document_.LineCount() ? document_.LineStart(line + 1) : document_.Length()};
 }
 
 std::string EditBuffer::SelectedBytes() const { return document_.Range(SelectionStart(), SelectionEnd()); }
@@ -102,11 +118,13 @@ void EditBuffer::TagSelectedLines(std::uint8_t value)
 void EditBuffer::TextChanged(const TextChange& change)
 {
     selection_ = {FollowChange(selection_.anchor, change), FollowChange(selection_.caret, change)};
+    affinity_ = Affinity::Next;
 }
 
 void EditBuffer::TextLoaded()
 {
     selection_ = {};
+    affinity_ = Affinity::Next;
     history_.SetSelection(selection_);
 }
 

@@ -7,6 +7,7 @@
 #include "text/LineTags.h"
 #include "text/TextDocument.h"
 #include "text/UndoHistory.h"
+#include "text/Words.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -28,6 +29,11 @@ public:
 // start or end.
 enum class CaretMove { CharLeft, CharRight, WordLeft, WordRight, TextStart, TextEnd };
 
+// Where a view draws a caret whose position both ends a screen line and starts the next (a line
+// wrapped inside a word): on the next, or, after End, at the end of the one before. Any other
+// move or edit makes it the next again.
+enum class Affinity { Next, Previous };
+
 class EditBuffer : private TextObserver {
 public:
     EditBuffer();
@@ -48,7 +54,13 @@ public:
     Position SelectionEnd() const { return std::max(selection_.anchor, selection_.caret); }
     bool HasSelection() const { return selection_.anchor != selection_.caret; }
     // Both snapped to the text.
-    void Select(Position anchor, Position caret);
+    void Select(Position anchor, Position caret, Affinity affinity = Affinity::Next);
+    Affinity CaretAffinity() const { return affinity_; }
+    // Whole words or lines from the one first clicked to the one reached: the first stays
+    // selected, the caret goes to the far edge of the one reached.
+    void SelectUnits(Span first, Span reached);
+    // pos's line with its line break (the last line: to the text's end).
+    Span WholeLineAt(Position pos) const;
     std::string SelectedBytes() const;
 
     // from..to becomes bytes (one undo step, or a run's); the caret ends after them.
@@ -84,6 +96,7 @@ private:
     UndoHistory history_{document_};
     LineTags tags_{document_};
     Selection selection_;
+    Affinity affinity_ = Affinity::Next;
     EditListener* listener_ = nullptr;
 };
 

@@ -78,6 +78,105 @@ private slots:
         QCOMPARE(buffer.CaretTarget(MoveNamed(move), extend), Position(target));
     }
 
+    void selectUnits_data()
+    {
+        // Spans of "one two three\r\nfour\r\nfive": words, or lines with their breaks.
+        QTest::addColumn<int>("firstStart");
+        QTest::addColumn<int>("firstEnd");
+        QTest::addColumn<int>("reachedStart");
+        QTest::addColumn<int>("reachedEnd");
+        QTest::addColumn<int>("anchor");
+        QTest::addColumn<int>("caret");
+        QTest::newRow("a word after the first") << 4 << 7 << 8 << 13 << 4 << 13;
+        QTest::newRow("a word before it keeps it") << 4 << 7 << 0 << 3 << 7 << 0;
+        QTest::newRow("the first word itself") << 4 << 7 << 4 << 7 << 4 << 7;
+        QTest::newRow("a line below") << 15 << 21 << 21 << 25 << 15 << 25;
+        QTest::newRow("a line above") << 15 << 21 << 0 << 15 << 21 << 0;
+    }
+
+    void selectUnits()
+    {
+        QFETCH(int, firstStart);
+        QFETCH(int, firstEnd);
+        QFETCH(int, reachedStart);
+        QFETCH(int, reachedEnd);
+        QFETCH(int, anchor);
+        QFETCH(int, caret);
+        text::EditBuffer buffer;
+        buffer.Document().Load("one two three\r\nfour\r\nfive");
+        buffer.SelectUnits({firstStart, firstEnd}, {reachedStart, reachedEnd});
+        QCOMPARE(buffer.Selected(), (text::Selection{anchor, caret}));
+    }
+
+    void wholeLineAt_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("pos");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("end");
+        const QByteArray three("one\r\ntwo\r\nend");
+        QTest::newRow("the first line and its break") << three << 1 << 0 << 5;
+        QTest::newRow("at a line's end") << three << 3 << 0 << 5;
+        QTest::newRow("at a line's start") << three << 5 << 5 << 10;
+        QTest::newRow("the last line, to the text's end") << three << 12 << 10 << 13;
+        QTest::newRow("an empty last line") << QByteArray("ab\r\n") << 4 << 4 << 4;
+    }
+
+    void wholeLineAt()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(int, pos);
+        QFETCH(int, start);
+        QFETCH(int, end);
+        text::EditBuffer buffer;
+        buffer.Document().Load(text.toStdString());
+        QCOMPARE(buffer.WholeLineAt(pos), (text::Span{start, end}));
+    }
+
+    // Set with the selection (End does), and back to the next line by any other move or edit.
+    void affinity_data()
+    {
+        QTest::addColumn<QByteArray>("then");
+        QTest::addColumn<bool>("previous");
+        QTest::newRow("nothing more") << QByteArray() << true;
+        QTest::newRow("set again") << QByteArray("selectPrevious") << true;
+        QTest::newRow("a move to the same place") << QByteArray("select") << false;
+        QTest::newRow("typed") << QByteArray("type") << false;
+        QTest::newRow("deleted") << QByteArray("delete") << false;
+        QTest::newRow("undone") << QByteArray("undo") << false;
+        QTest::newRow("an edit beside") << QByteArray("beside") << false;
+        QTest::newRow("an edit made on the document") << QByteArray("document") << false;
+        QTest::newRow("a text loaded") << QByteArray("load") << false;
+    }
+
+    void affinity()
+    {
+        QFETCH(QByteArray, then);
+        QFETCH(bool, previous);
+        text::EditBuffer buffer;
+        buffer.Document().Load("abcdef");
+        buffer.Type("x", false);
+        buffer.Select(3, 3, text::Affinity::Previous);
+        QCOMPARE(buffer.CaretAffinity(), text::Affinity::Previous);
+        if (then == "selectPrevious")
+            buffer.Select(0, 3, text::Affinity::Previous);
+        else if (then == "select")
+            buffer.Select(3, 3);
+        else if (then == "type")
+            buffer.Type("y", false);
+        else if (then == "delete")
+            buffer.Delete(CaretMove::CharRight);
+        else if (then == "undo")
+            QVERIFY(buffer.Undo());
+        else if (then == "beside")
+            buffer.ReplaceBeside(5, 6, "z");
+        else if (then == "document")
+            buffer.Document().Insert(0, "z");
+        else if (then == "load")
+            buffer.Document().Load("other");
+        QCOMPARE(buffer.CaretAffinity(), previous ? text::Affinity::Previous : text::Affinity::Next);
+    }
+
     void edits_data()
     {
         // From anchor..caret in text, one edit; the text and the caret after it.

@@ -114,10 +114,10 @@ void EditorView::keyReleaseEvent(QKeyEvent* event)
         RunHandler(edit_.OnKeyUp, &edit_);
 }
 
-void EditorView::MoveCaret(Position to, bool extend, bool keepGoal)
+void EditorView::MoveCaret(Position to, bool extend, bool keepGoal, text::Affinity affinity)
 {
     const qreal goal = goalX_;
-    Select(extend ? Anchor() : to, to);
+    Select(extend ? Anchor() : to, to, affinity);
     if (keepGoal)
         goalX_ = goal;
     // A selection made with the mouse is claimed when the button comes up.
@@ -126,11 +126,8 @@ void EditorView::MoveCaret(Position to, bool extend, bool keepGoal)
     EnsureCaretVisible();
 }
 
-EditorView::Position EditorView::LineHome(Position pos) const { return ScreenLineStart(ScreenLineOf(pos)); }
-
-EditorView::Position EditorView::LineEndOf(Position pos) const
+EditorView::Position EditorView::LineEndOf(Position screenLine) const
 {
-    const Position screenLine = ScreenLineOf(pos);
     const Position start = ScreenLineStart(screenLine);
     const Position end = ScreenLineEnd(screenLine);
     // A wrapped line that ends in a blank ends before it: after it is the next line's start.
@@ -140,9 +137,10 @@ EditorView::Position EditorView::LineEndOf(Position pos) const
     return end;
 }
 
-EditorView::Position EditorView::VerticalMove(Position pos, Position screenLines)
+EditorView::Position EditorView::VerticalMove(Position screenLines)
 {
-    const Position from = ScreenLineOf(pos);
+    const Position pos = Caret();
+    const Position from = CaretScreenLine();
     const Position last = ScreenLineCount() - 1;
     const Position to = std::clamp<Position>(from + screenLines, 0, last);
     if (goalX_ < 0)
@@ -176,6 +174,10 @@ bool EditorView::MoveByKey(QKeyEvent* event)
         {QKeySequence::MoveToStartOfDocument, QKeySequence::SelectStartOfDocument, Top},
         {QKeySequence::MoveToEndOfDocument, QKeySequence::SelectEndOfDocument, Bottom},
     };
+    // A vertical move that finds no line further leaves the caret on the line it is drawn on.
+    const auto moveVertically = [this](Position to, bool extend) {
+        MoveCaret(to, extend, true, to == Caret() ? buffer_.CaretAffinity() : text::Affinity::Next);
+    };
     for (const Binding& b : kMoves) {
         const bool extend = event->matches(b.select);
         if (!extend && !event->matches(b.move))
@@ -191,20 +193,21 @@ bool EditorView::MoveByKey(QKeyEvent* event)
         case WordRight:
             return MoveCaret(buffer_.CaretTarget(text::CaretMove::WordRight, extend), extend), true;
         case Up:
-            return MoveCaret(VerticalMove(Caret(), -1), extend, true), true;
+            return moveVertically(VerticalMove(-1), extend), true;
         case Down:
-            return MoveCaret(VerticalMove(Caret(), 1), extend, true), true;
+            return moveVertically(VerticalMove(1), extend), true;
         case PageUp:
         case PageDown: {
             const Position lines = b.to == PageUp ? -page : page;
-            const Position to = VerticalMove(Caret(), lines);
+            const Position to = VerticalMove(lines);
             verticalScrollBar()->setValue(int(FirstVisibleLine() + lines));
-            return MoveCaret(to, extend, true), true;
+            return moveVertically(to, extend), true;
         }
         case Home:
-            return MoveCaret(LineHome(Caret()), extend), true;
+            return MoveCaret(ScreenLineStart(CaretScreenLine()), extend), true;
         case End:
-            return MoveCaret(LineEndOf(Caret()), extend), true;
+            // At a break inside a word the caret stays at the end of its own screen line.
+            return MoveCaret(LineEndOf(CaretScreenLine()), extend, false, text::Affinity::Previous), true;
         case Top:
             return MoveCaret(buffer_.CaretTarget(text::CaretMove::TextStart, extend), extend), true;
         case Bottom:
@@ -353,13 +356,11 @@ void EditorView::mousePressEvent(QMouseEvent* event)
                             (lastMouse_ - pressPoint_).manhattanLength() < QApplication::startDragDistance();
     pressPoint_ = lastMouse_;
     if (thirdClick) {
-        // The whole line, with its line break.
-        press_ = Press::None;
+        // The whole line, with its line break; a drag goes on by lines.
+        press_ = Press::Lines;
         pressedWord_ = {};
-        const Position line = document_.LineOf(pos);
-        Select(document_.LineStart(line),
-               line + 1 < document_.LineCount() ? document_.LineStart(line + 1) : document_.Length());
-        SetPrimarySelection();
+        pressedLine_ = buffer_.WholeLineAt(pos);
+        Select(pressedLine_.start, pressedLine_.end);
     } else if ((event->modifiers() & Qt::ShiftModifier) && pressedWord_.end > pressedWord_.start &&
                SelectionStart() <= pressedWord_.start && SelectionEnd() >= pressedWord_.end) {
         // After a double click, to the nearer edge of the word clicked, keeping the first word.
@@ -416,20 +417,22 @@ void EditorView::mouseMoveEvent(QMouseEvent* event)
         draggingOut_ = false;
         return;
     }
-    if (press_ != Press::Selecting && press_ != Press::Words)
+    if (press_ != Press::Selecting && press_ != Press::Words && press_ != Press::Lines)
         return;
     if (viewport()->rect().contains(lastMouse_))
         autoScroll_.stop();
     else if (!autoScroll_.isActive())
         autoScroll_.start(kAutoScrollMs, this);
-    const Position pos = PositionAt(event->position());
+    DragTo(PositionAt(event->position()));
+}
+
+void EditorView::DragTo(Position pos)
+{
     if (press_ == Press::Words) {
-        // Whole words on from the word first clicked.
-        const text::Span word = text::WordAt(document_, pos);
-        if (word.start < pressedWord_.start)
-            Select(pressedWord_.end, word.start);
-        else
-            Select(pressedWord_.start, std::max(pressedWord_.end, word.end));
+        buffer_.SelectUnits(pressedWord_, text::WordAt(document_, pos));
+        EnsureCaretVisible();
+    } else if (press_ == Press::Lines) {
+        buffer_.SelectUnits(pressedLine_, buffer_.WholeLineAt(pos));
         EnsureCaretVisible();
     } else {
         MoveCaret(pos, true);
@@ -441,7 +444,7 @@ void EditorView::mouseReleaseEvent(QMouseEvent* event)
     autoScroll_.stop();
     if (press_ == Press::MaybeDrag && event->button() == Qt::LeftButton)
         MoveCaret(PositionAt(event->position()), false);
-    const bool selecting = press_ == Press::Selecting || press_ == Press::Words;
+    const bool selecting = press_ == Press::Selecting || press_ == Press::Words || press_ == Press::Lines;
     press_ = Press::None;
     if (selecting)
         SetPrimarySelection();

@@ -141,12 +141,14 @@ void EditorView::TextLoaded()
 
 void EditorView::ReportSelection()
 {
-    if (Anchor() == reportedAnchor_ && Caret() == reportedCaret_)
+    // The caret's screen line, as the status bar shows it, changes with the affinity alone.
+    if (Anchor() == reportedAnchor_ && Caret() == reportedCaret_ && buffer_.CaretAffinity() == reportedAffinity_)
         return;
     // A selection that goes away is a change a reader says too ("unselected").
     const bool wasSelected = reportedAnchor_ != reportedCaret_;
     reportedAnchor_ = Anchor();
     reportedCaret_ = Caret();
+    reportedAffinity_ = buffer_.CaretAffinity();
     if (QAccessible::isActive()) {
         QAccessibleTextCursorEvent moved(this, int(AccessibleOffset(document_, Caret())));
         QAccessible::updateAccessibility(&moved);
@@ -293,6 +295,16 @@ EditorView::Position EditorView::ScreenLineEnd(Position screenLine) const
     return document_.LineEnd(std::clamp<Position>(screenLine, 0, document_.LineCount() - 1));
 }
 
+EditorView::Position EditorView::CaretScreenLine() const
+{
+    const Position screenLine = ScreenLineOf(Caret());
+    // The line before ends where this one starts only when a paragraph wraps there.
+    if (buffer_.CaretAffinity() == text::Affinity::Previous && screenLine > 0 &&
+        ScreenLineStart(screenLine) == Caret() && ScreenLineEnd(screenLine - 1) == Caret())
+        return screenLine - 1;
+    return screenLine;
+}
+
 EditorView::Position EditorView::VisibleLines() const
 {
     return std::max<Position>(1, Position(std::floor((viewport()->height() - indent_) / lineHeight_)));
@@ -359,9 +371,10 @@ qreal EditorView::XOf(Position pos, Position screenLine) const
            qreal(ColumnIn(screenLine, pos)) * unitWidth_;
 }
 
-QRectF EditorView::CharacterRect(Position pos) const
+QRectF EditorView::CharacterRect(Position pos) const { return CellOn(pos, ScreenLineOf(pos)); }
+
+QRectF EditorView::CellOn(Position pos, Position screenLine) const
 {
-    const Position screenLine = ScreenLineOf(pos);
     const qreal x = XOf(pos, screenLine);
     const bool atEnd = pos >= ScreenLineEnd(screenLine);
     // A tab's cell reaches to the next tab stop from where it stands.
@@ -402,7 +415,7 @@ EditorView::Position EditorView::PositionNearest(Position screenLine, qreal x) c
 
 QRectF EditorView::CaretRect() const
 {
-    const QRectF cell = CharacterRect(Caret());
+    const QRectF cell = CellOn(Caret(), CaretScreenLine());
     const qreal ratio = devicePixelRatioF();
     // While composing, the caret stands where the input method puts it in the pre-edit.
     const qreal composed =
@@ -432,7 +445,7 @@ void EditorView::UpdateScrollBars()
 
 void EditorView::EnsureCaretVisible()
 {
-    const Position screenLine = ScreenLineOf(Caret());
+    const Position screenLine = CaretScreenLine();
     const Position first = FirstVisibleLine();
     const Position visible = VisibleLines();
     if (screenLine < first)
@@ -459,7 +472,7 @@ void EditorView::resizeEvent(QResizeEvent* event)
 {
     QAbstractScrollArea::resizeEvent(event);
     // A caret in sight stays in sight when the view grows shorter (a scroll bar that comes).
-    const Position caretLine = ScreenLineOf(Caret()) - FirstVisibleLine();
+    const Position caretLine = CaretScreenLine() - FirstVisibleLine();
     const bool caretShown = caretLine >= 0 && qreal(caretLine + 1) * lineHeight_ + indent_ <= event->oldSize().height();
     if (wrap_ && wrappedAtWidth_ != viewport()->width()) {
         const Position top = ScreenLineStart(FirstVisibleLine());
@@ -510,7 +523,7 @@ void EditorView::PaintLine(QPainter& painter, Position screenLine, qreal y)
     const qreal width = viewport()->width();
     const text::ColumnMetrics& metrics = columns_.Metrics();
     // The pre-edit stands at the caret: the rest of the line makes room for it.
-    const bool composing = !preedit_.isEmpty() && hasFocus() && ScreenLineOf(Caret()) == screenLine;
+    const bool composing = !preedit_.isEmpty() && hasFocus() && CaretScreenLine() == screenLine;
     const qreal composed = composing ? QFontMetricsF(font()).horizontalAdvance(preedit_) : 0;
 
     // Only the columns in sight: a long line is entered at the first of them.
@@ -595,7 +608,7 @@ void EditorView::PaintLine(QPainter& painter, Position screenLine, qreal y)
         }
     }
 
-    if (hasFocus() && ScreenLineOf(Caret()) == screenLine) {
+    if (hasFocus() && CaretScreenLine() == screenLine) {
         const QRectF caret = CaretRect();
         if (composing) {
             QFont underlined = font();
@@ -643,7 +656,7 @@ void EditorView::timerEvent(QTimerEvent* event)
             horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
         else if (lastMouse_.x() > area.right())
             horizontalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
-        MoveCaret(PositionAt(lastMouse_), true);
+        DragTo(PositionAt(lastMouse_));
     } else {
         QAbstractScrollArea::timerEvent(event);
     }

@@ -46,6 +46,9 @@ public:
     Position ScreenLineOf(Position pos) const;
     Position ScreenLineStart(Position screenLine) const;
     Position ScreenLineEnd(Position screenLine) const;
+    // The screen line the caret stands on: after End, the one a line wrapped inside a word ends
+    // at the caret, though its position starts the next.
+    Position CaretScreenLine() const;
 
     void EnsureCaretVisible();
     // The character cell at pos, in viewport coordinates; the position under a viewport point.
@@ -87,19 +90,24 @@ private:
     Position Caret() const { return buffer_.Selected().caret; }
     Position SelectionStart() const { return buffer_.SelectionStart(); }
     Position SelectionEnd() const { return buffer_.SelectionEnd(); }
-    void Select(Position anchor, Position caret) { buffer_.Select(anchor, caret); }
+    void Select(Position anchor, Position caret, text::Affinity affinity = text::Affinity::Next)
+    {
+        buffer_.Select(anchor, caret, affinity);
+    }
     // An edit at the selection made by the user: the caret is kept in view.
     void ReplaceSelection(std::string_view bytes);
 
     // Key handling, in the order keyPressEvent tries them.
     bool MoveByKey(QKeyEvent* event);
     bool EditByKey(QKeyEvent* event);
-    void MoveCaret(Position to, bool extend, bool keepGoal = false);
-    Position LineHome(Position pos) const;
-    Position LineEndOf(Position pos) const;
-    Position VerticalMove(Position pos, Position screenLines);
+    void MoveCaret(Position to, bool extend, bool keepGoal = false, text::Affinity affinity = text::Affinity::Next);
+    Position LineEndOf(Position screenLine) const;
+    // The caret's place that many screen lines up (negative) or down, at the goal column.
+    Position VerticalMove(Position screenLines);
     void DeleteBy(text::CaretMove move);
     void TypeBytes(const std::string& bytes);
+    // A drag that selects, by characters, words or lines as the press began it, reaches pos.
+    void DragTo(Position pos);
 
     // Geometry of the fixed-pitch layout.
     void SetupFont();
@@ -114,6 +122,7 @@ private:
     qreal LineY(Position screenLine) const;
     qreal AlignmentOffset(Position screenLine) const;
     qreal XOf(Position pos, Position screenLine) const;
+    QRectF CellOn(Position pos, Position screenLine) const;
     Position ColumnIn(Position screenLine, Position pos) const;
     Position PositionAtColumn(Position screenLine, Position column) const;
     // The position whose edge is nearest to x, in pixels from the screen line's text start.
@@ -140,6 +149,7 @@ private:
 
     Position reportedAnchor_ = 0;
     Position reportedCaret_ = 0;
+    text::Affinity reportedAffinity_ = text::Affinity::Next;
     // The column Up and Down keep to, in pixels from the text's left edge.
     qreal goalX_ = -1;
     bool overwrite_ = false;
@@ -169,10 +179,11 @@ private:
     int preeditCursor_ = 0;
 
     // Mouse: a press inside the selection may start a drag; a drag to select scrolls at the edges.
-    enum class Press { None, Selecting, Words, MaybeDrag };
+    enum class Press { None, Selecting, Words, Lines, MaybeDrag };
     Press press_ = Press::None;
     QPoint pressPoint_;
     text::Span pressedWord_;
+    text::Span pressedLine_;
     // When the last double click was: a third click soon after it selects the line.
     quint64 doubleClickTime_ = 0;
     QBasicTimer autoScroll_;

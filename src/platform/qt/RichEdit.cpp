@@ -85,7 +85,12 @@ void TRichEdit::PasteFromClipboard()
 int TRichEdit::LineFromChar(int charIndex) const
 {
     const EditorView* view = WidgetOf(*this);
-    return int(view->ScreenLineOf(charIndex < 0 ? buffer_->SelectionStart() : charIndex));
+    if (charIndex >= 0)
+        return int(view->ScreenLineOf(charIndex));
+    // The selection's start; where that is the caret, the line it is drawn on.
+    if (buffer_->SelectionStart() == buffer_->Selected().caret)
+        return int(view->CaretScreenLine());
+    return int(view->ScreenLineOf(buffer_->SelectionStart()));
 }
 
 int TRichEdit::LineIndex(int line) const
