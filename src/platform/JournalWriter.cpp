@@ -60,13 +60,10 @@ public:
         if (!thread_ || forkedAway_)
             return;
         {
-            // A program that ends as programs do, not killed, leaves no journal behind: its
-            // documents were saved or given up.
+            // The documents that were saved or given up have discarded their journals. Any
+            // still held are of a program ended by others (Qt's exit when the display goes):
+            // they stay, synced, as after a kill.
             std::lock_guard lock(mutex_);
-            for (const auto& channel : channels_) {
-                channel->discarded = true;
-                channel->pending.clear();
-            }
             stop_ = true;
         }
         wake_.notify_all();

@@ -141,7 +141,7 @@ done
 echo "== d. edits given up at Exit"
 cp "$docs/page.txt" loaded
 e2e_start_tarvik "$docs" page.txt
-maximize_document page
+e2e_maximize_document page
 e2e_type "$frame" "given up "
 { printf 'given up '; cat loaded; } >expected
 wait_journal loaded expected
@@ -152,5 +152,29 @@ e2e_wait_exit "File > Exit, No"
 cmp -s "$docs/page.txt" loaded || e2e_fail "page.txt changed though No was answered"
 [ -z "$(ls "$journals"/*.journal 2>/dev/null)" ] || e2e_fail "a journal was left after Exit, No: $(ls "$journals")"
 e2e_ok "Exit answered No left no journal"
+
+# --- e. the X server goes -------------------------------------------------------------------
+# Qt ends the program when its display connection breaks: the journal must stay, synced.
+echo "== e. the X server ends"
+cp "$docs/page.txt" loaded
+e2e_start_tarvik "$docs" page.txt
+e2e_maximize_document page
+e2e_type "$frame" "display gone "
+{ printf 'display gone '; cat loaded; } >expected
+wait_journal loaded expected
+kill "$xvfb_pid"
+wait "$xvfb_pid" 2>/dev/null
+xvfb_pid=
+e2e_until "tarvik to end with its display" e2e_ended
+wait "$tarvik_pid" 2>/dev/null
+tarvik_pid=
+journal_gives loaded expected || e2e_fail "the journal was lost with the display: $(ls "$journals")"
+e2e_ok "the journal stayed when the display went"
+e2e_start_x
+export XDG_STATE_HOME="$work/state"
+recover_and_save page "$docs/page.txt" expected
+e2e_ok "the edits made before the display went came back"
+e2e_keys "$frame" alt+f x
+e2e_wait_exit "File > Exit"
 
 echo "PASS: the work of a killed program came back byte for byte"
