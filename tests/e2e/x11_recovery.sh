@@ -31,6 +31,9 @@ replayed() {
         $text =~ s/\r\n|\r|\n/\r\n/g;
         my $at = 12;
         $at += 8 + unpack("Q<", substr($journal, $at, 8)) + 8;
+        # The copy of the file the edits were made on.
+        my $copy = unpack("Q<", substr($journal, $at, 8));
+        $at += 8 + ($copy == ~0 ? 0 : $copy);
         while ($at + 24 <= length $journal) {
             my ($length, $position, $removed) = unpack("Q<Q<Q<", substr($journal, $at, 24));
             last if $at + 16 + $length > length $journal;
