@@ -6,6 +6,7 @@
 #include "platform/Application.h"
 #include "platform/Journal.h"
 #include "testsupport/Files.h"
+#include "testsupport/Nobody.h"
 #include "testsupport/Program.h"
 #include "testsupport/ScriptedModal.h"
 #include "testsupport/Texts.h"
@@ -520,6 +521,110 @@ private slots:
             frmMain = nullptr;
         End();
         QCOMPARE(Listing(state_), QStringList{});
+    }
+
+    // A state folder that another user owns or may write to is refused: nothing is read or
+    // written through it, and the user is told when the first edit would go there.
+    void untrustedStateFolderRefused_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("another user's") << "owner";
+        QTest::newRow("writable by others") << "mode";
+        QTest::newRow("made by another user, with links to the user's files") << "attack";
+    }
+
+    void untrustedStateFolderRefused()
+    {
+        QFETCH(QString, what);
+        if (::geteuid() != 0)
+            QSKIP("needs root, to make a folder that another user owns");
+        const QString victim = dir_.path() + "/victim.txt";
+        QVERIFY(WriteFile(victim, "precious\n"));
+        if (what == "attack") {
+            // Another user who may write where XDG_STATE_HOME points makes the folder first.
+            QVERIFY(QDir().mkpath(dir_.path() + "/state"));
+            QCOMPARE(::chmod(Native(dir_.path()).constData(), 0711), 0);
+            QCOMPARE(::chmod(Native(dir_.path() + "/state").constData(), 0777), 0);
+            const QByteArray folder = Native(state_), target = Native(victim);
+            const std::string made = AsNobody([&]() -> std::string {
+                const std::string at = folder.toStdString();
+                const bool ok = ::mkdir(at.c_str(), 0755) == 0 && WriteFile(state_ + "/1-1.journal", "not a journal") &&
+                                WriteFile(state_ + "/reported", "gone.journal\n") &&
+                                ::symlink(target.constData(), (at + "/reported.new").c_str()) == 0;
+                return ok ? "made" : std::strerror(errno);
+            });
+            QCOMPARE(made, std::string("made"));
+        } else {
+            QVERIFY(QDir().mkpath(state_));
+            QVERIFY(what == "owner" ? GiveAway(Native(state_).constData())
+                                    : ::chmod(Native(state_).constData(), 0777) == 0);
+        }
+        const QStringList before = Listing(state_);
+
+        Start();
+        QCOMPARE(modal_->Texts(), Strings{});
+        frmMain->MenuNewClick(nullptr);
+        Type("a");
+        FlushJournals();
+        FlushDeferredEvents();
+        QCOMPARE(modal_->Texts(), Strings{texts::CannotKeepChangesSafe(
+                                      state_.toStdString(), "it is not a folder of yours that only you can write to")});
+        QCOMPARE(ReadFile(victim), QByteArray("precious\n"));
+        QCOMPARE(Listing(state_), before);
+    }
+
+    // A journal that cannot be written on (a full disk, a file-size limit) keeps what it holds,
+    // takes the edits once it can, and the user is told again when it fails again.
+    void journalThatCannotBeWrittenKeepsItsEditsAndGoesOn()
+    {
+        Start({doc_.toStdString()});
+        Type("a");
+        FlushJournals();
+        QCOMPARE(Journals().size(), 1);
+        const QString file = state_ + "/" + Journals()[0];
+        const qint64 size = QFileInfo(file).size();
+        struct Limit {
+            rlimit was{};
+            Limit() { ::getrlimit(RLIMIT_FSIZE, &was); }
+            ~Limit() { ::setrlimit(RLIMIT_FSIZE, &was); }
+            bool Set(rlim_t bytes) const
+            {
+                rlimit to = was;
+                to.rlim_cur = bytes;
+                return ::setrlimit(RLIMIT_FSIZE, &to) == 0;
+            }
+        } limit;
+        const Strings told{texts::CannotKeepChangesSafe(state_.toStdString(), std::strerror(EFBIG))};
+
+        QVERIFY(limit.Set(rlim_t(size) + 8));
+        Type("b");
+        FlushJournals();
+        Type("c");
+        FlushJournals();
+        FlushDeferredEvents();
+        QCOMPARE(modal_->Texts(), told);
+        QCOMPARE(QFileInfo(file).size(), size);
+
+        QVERIFY(limit.Set(limit.was.rlim_cur));
+        Type("d");
+        FlushJournals();
+        const AnsiString typed = Active()->Editor->GetTextBuf();
+        const QByteArray bytes = ReadFile(file);
+        QVERIFY(limit.Set(rlim_t(bytes.size())));
+        Type("e");
+        FlushJournals();
+        FlushDeferredEvents();
+        QCOMPARE(modal_->Texts(), (Strings{told[0], told[0]}));
+        QVERIFY(limit.Set(limit.was.rlim_cur));
+
+        Plant(bytes);
+        End();
+        modal_->Messages.clear();
+        modal_->Presses = {"&Yes"};
+        Start();
+        QCOMPARE(modal_->Texts(), Strings{texts::RecoverQuestion(doc_.toStdString())});
+        QCOMPARE(Active()->Editor->GetTextBuf(), typed);
+        QCOMPARE(typed, std::string("abcdone\r\ntwo"));
     }
 
     // Editing and saving go on without a journal; the user is told once.

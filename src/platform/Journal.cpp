@@ -5,6 +5,7 @@
 #include "platform/JournalWriter.h"
 #include "platform/MainThread.h"
 
+#include <csignal>
 #include <cstdlib>
 #include <mutex>
 #include <pwd.h>
@@ -26,6 +27,8 @@ void StartJournals()
     static std::once_flag once;
     std::call_once(once, [] {
         journal::SetFailureHandler(TellCannotKeep);
+        // A file-size limit fails the journal's write, and does not end the program.
+        std::signal(SIGXFSZ, SIG_IGN);
         FlushJournalsOnEndSignals();
     });
 }
