@@ -435,19 +435,61 @@ void BenchKey(Session& s)
 
 void BenchSessionMemory(Session& s) { s.EmitMemory("peak memory, whole session"); }
 
+// The Replace dialog shown, set to replace every find by with from the start of the text.
+TReplaceDialog* PrepareReplace(Session& s, const char* find, const char* with)
+{
+    TReplaceDialog* dialog = s.edit->ReplaceDialog;
+    dialog->Execute();
+    dialog->SetFindText(find);
+    dialog->SetReplaceText(with);
+    dialog->SetOptions(frDown);
+    s.edit->Editor->SetSelStart(0);
+    s.Settle();
+    return dialog;
+}
+
+// The bytes of the journals of unsaved edits, each on disk in full.
+double JournalMegabytes()
+{
+    FlushJournals();
+    std::error_code error;
+    std::uintmax_t bytes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(JournalFolder(), error))
+        if (entry.path().extension() == ".journal")
+            bytes += entry.file_size(error);
+    return double(bytes) / (1 << 20);
+}
+
+// What the journal costs: on disk per key typed, and after a Replace All over the whole text
+// (the copy of the file it keeps included, which the first edit made).
+void BenchJournal(Session& s)
+{
+    if (s.oneLine)
+        return;
+    constexpr int kTyped = 100;
+    const double before = JournalMegabytes();
+    for (int i = 0; i < kTyped; ++i)
+        s.Key(Qt::Key_X, Qt::NoModifier, "x");
+    Emit({"journal bytes per typed byte", (JournalMegabytes() - before) * (1 << 20) / kTyped, "bytes", "", Goal::None,
+          0});
+    const double typed = JournalMegabytes();
+    TReplaceDialog* dialog = PrepareReplace(s, "<", "&lt;");
+    s.dialogs->accept = kReplaceFinished;
+    dialog->Press("ReplaceAll");
+    s.dialogs->accept.clear();
+    dialog->CloseDialog();
+    const double replaced = JournalMegabytes();
+    Emit({"journal after Replace All < by &lt;", replaced, "MB", kFloorFileSize, Goal::None, 0});
+    Emit({"  of which the Replace All's records", replaced - typed, "MB", kFloorFileSize, Goal::None, 0});
+}
+
 // Replace All in the one long line, every "<" by "&lt;": how long, and the longest time input
 // waited meanwhile, seen by a timer that asks to run every millisecond.
 void BenchReplaceInLine(Session& s)
 {
     if (!s.oneLine)
         return;
-    TReplaceDialog* dialog = s.edit->ReplaceDialog;
-    dialog->Execute();
-    dialog->SetFindText("<");
-    dialog->SetReplaceText("&lt;");
-    dialog->SetOptions(frDown);
-    s.edit->Editor->SetSelStart(0);
-    s.Settle();
+    TReplaceDialog* dialog = PrepareReplace(s, "<", "&lt;");
     const int length = s.edit->Editor->GetTextLen();
 
     double longest = 0;
@@ -485,13 +527,10 @@ struct Section {
 
 // In the order they run; each section leaves the window as the next one expects it.
 const Section kSections[] = {
-    {"load", BenchLoad},
-    {"save", BenchSave},
-    {"caret", BenchCaret},
-    {"wrap", BenchWrap},
-    {"key", BenchKey},
-    {"memory", BenchSessionMemory},
-    {"replace in a line", BenchReplaceInLine},
+    {"load", BenchLoad},       {"save", BenchSave},
+    {"caret", BenchCaret},     {"wrap", BenchWrap},
+    {"key", BenchKey},         {"memory", BenchSessionMemory},
+    {"journal", BenchJournal}, {"replace in a line", BenchReplaceInLine},
 };
 
 } // namespace
