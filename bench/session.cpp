@@ -460,19 +460,22 @@ double JournalMegabytes()
     return double(bytes) / (1 << 20);
 }
 
-// What the journal costs: on disk per key typed, and after a Replace All over the whole text
-// (the copy of the file it keeps included, which the first edit made).
+// What the journal costs, on a document saved to a file of its own: its copy of the file, made
+// at the first edit; the bytes on disk per key typed; and a Replace All over the whole text.
 void BenchJournal(Session& s)
 {
     if (s.oneLine)
         return;
+    const std::string saved = s.dir + "/journal-" + std::to_string(::getpid()) + ".htm";
+    s.edit->Editor->Lines.SaveToFile(saved);
     constexpr int kTyped = 100;
-    const double before = JournalMegabytes();
-    for (int i = 0; i < kTyped; ++i)
+    s.Key(Qt::Key_X, Qt::NoModifier, "x");
+    const double copied = JournalMegabytes();
+    Emit({"journal after the first key", copied, "MB", kFloorFileSize, Goal::None, 0});
+    for (int i = 1; i < kTyped; ++i)
         s.Key(Qt::Key_X, Qt::NoModifier, "x");
-    Emit({"journal bytes per typed byte", (JournalMegabytes() - before) * (1 << 20) / kTyped, "bytes", "", Goal::None,
-          0});
     const double typed = JournalMegabytes();
+    Emit({"journal bytes per typed byte", (typed - copied) * (1 << 20) / (kTyped - 1), "bytes", "", Goal::None, 0});
     TReplaceDialog* dialog = PrepareReplace(s, "<", "&lt;");
     s.dialogs->accept = kReplaceFinished;
     dialog->Press("ReplaceAll");
@@ -481,6 +484,7 @@ void BenchJournal(Session& s)
     const double replaced = JournalMegabytes();
     Emit({"journal after Replace All < by &lt;", replaced, "MB", kFloorFileSize, Goal::None, 0});
     Emit({"  of which the Replace All's records", replaced - typed, "MB", kFloorFileSize, Goal::None, 0});
+    ::unlink(saved.c_str());
 }
 
 // Replace All in the one long line, every "<" by "&lt;": how long, and the longest time input
