@@ -297,10 +297,18 @@ private slots:
     }
 
     // A file that another program changed after it was loaded, and before the first edit,
-    // leaves the journal no copy of the text the edits are made on: the user is told once and
-    // the journal is left where it is.
-    void changedFileWithoutCopyToldOnceAndKept()
+    // leaves the journal no copy of the text the edits are made on. Changed, the user is told
+    // once and the journal is left where it is; not there, it is kept and asked about again.
+    void fileWithoutCopyKeepsItsJournal_data()
     {
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("changed") << false;
+        QTest::newRow("removed") << true;
+    }
+
+    void fileWithoutCopyKeepsItsJournal()
+    {
+        QFETCH(bool, removed);
         Start({doc_.toStdString()});
         QVERIFY(WriteFile(doc_, "changed by another program"));
         Type("x");
@@ -308,13 +316,17 @@ private slots:
         const QByteArray bytes = JournalBytes();
         const QString planted = Plant(bytes);
         End();
+        if (removed)
+            QVERIFY(QFile::remove(doc_));
         modal_->Presses = {"OK"};
         Start();
-        QCOMPARE(modal_->Texts(), Strings{texts::CannotRecoverChangedFile(doc_.toStdString(), planted.toStdString())});
+        const std::string told = removed ? texts::CannotFindFile(doc_.toStdString())
+                                         : texts::CannotRecoverChangedFile(doc_.toStdString(), planted.toStdString());
+        QCOMPARE(modal_->Texts(), Strings{told});
         QCOMPARE(frmMain->MDIChildCount(), 0);
         End();
         Start();
-        QCOMPARE(modal_->Texts().size(), size_t(1));
+        QCOMPARE(modal_->Texts(), removed ? (Strings{told, told}) : Strings{told});
         QCOMPARE(ReadFile(planted), bytes);
     }
 
