@@ -161,16 +161,20 @@ private:
     {
         std::vector<std::shared_ptr<Channel>> unsynced;
         Clock::time_point syncBy = Clock::time_point::max();
+        // When the bytes that could not be written are tried again, if no edit comes first.
+        Clock::time_point retryAt = Clock::time_point::max();
         std::unique_lock lock(mutex_);
         for (;;) {
             const auto ready = [&] { return stop_ || flushAsked_ != flushDone_ || HasWork(); };
-            if (unsynced.empty())
+            const Clock::time_point wakeAt = std::min(unsynced.empty() ? Clock::time_point::max() : syncBy, retryAt);
+            if (wakeAt == Clock::time_point::max())
                 wake_.wait(lock, ready);
             else
-                wake_.wait_until(lock, syncBy, ready);
+                wake_.wait_until(lock, wakeAt, ready);
             const std::uint64_t serving = flushAsked_;
             const bool stopping = stop_;
-            const bool flushing = serving != flushDone_ || stopping;
+            // A flush, the end, or the time to try again takes every byte queued, stalled or not.
+            const bool flushing = serving != flushDone_ || stopping || Clock::now() >= retryAt;
             std::vector<Job> jobs;
             for (const auto& channel : channels_)
                 if (HasWork(*channel) || (flushing && !channel->pending.empty())) {
@@ -209,6 +213,12 @@ private:
             Tell(failure, !jobs.empty());
 
             lock.lock();
+            const bool stalled =
+                std::any_of(channels_.begin(), channels_.end(), [](const auto& c) { return c->stalled; });
+            if (!stalled)
+                retryAt = Clock::time_point::max();
+            else if (flushing || retryAt == Clock::time_point::max())
+                retryAt = Clock::now() + kSyncDelay;
             flushDone_ = serving;
             done_.notify_all();
             if (stopping && !HasWork())
