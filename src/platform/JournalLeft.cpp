@@ -225,7 +225,10 @@ std::vector<LeftJournal> FindLeftJournals()
             continue;
         }
         struct stat held {};
-        const int fd = journal::OpenRegular(folder.fd(), name, held, true);
+        // Open to write, so that a recovered document can go on with it, where it may be.
+        int fd = journal::OpenRegular(folder.fd(), name, held, true);
+        if (fd < 0 && errno == EACCES)
+            fd = journal::OpenRegular(folder.fd(), name, held, false);
         if (fd < 0)
             continue;
         // Held by a process that is running; or removed by its owner or another finder meanwhile.
