@@ -201,8 +201,13 @@ signal_heard() {
     return 1
 }
 
+# Whether gdb may attach to a process that is not its own child.
+may_attach() { [ "$(id -u)" = 0 ] || [ "$(cat /proc/sys/kernel/yama/ptrace_scope 2>/dev/null || echo 0)" = 0 ]; }
+
 if ! command -v gdb >/dev/null 2>&1; then
     echo "skipped: gdb is not installed"
+elif ! may_attach; then
+    echo "skipped: gdb may not attach to the program (kernel.yama.ptrace_scope)"
 else
     perl -e 'print "a line of the file that is saved in place\n" x 1500000' >"$docs/linked.txt"
     ln -f "$docs/linked.txt" "$docs/other-name.txt"
