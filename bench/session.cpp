@@ -435,19 +435,65 @@ void BenchKey(Session& s)
 
 void BenchSessionMemory(Session& s) { s.EmitMemory("peak memory, whole session"); }
 
+// The Replace dialog shown, set to replace every find by with from the start of the text.
+TReplaceDialog* PrepareReplace(Session& s, const char* find, const char* with)
+{
+    TReplaceDialog* dialog = s.edit->ReplaceDialog;
+    dialog->Execute();
+    dialog->SetFindText(find);
+    dialog->SetReplaceText(with);
+    dialog->SetOptions(frDown);
+    s.edit->Editor->SetSelStart(0);
+    s.Settle();
+    return dialog;
+}
+
+// The bytes of the journals of unsaved edits, each on disk in full.
+double JournalMegabytes()
+{
+    FlushJournals();
+    std::error_code error;
+    std::uintmax_t bytes = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(JournalFolder(), error))
+        if (entry.path().extension() == ".journal")
+            bytes += entry.file_size(error);
+    return double(bytes) / (1 << 20);
+}
+
+// What the journal costs, on a document saved to a file of its own: its copy of the file, made
+// at the first edit; the bytes on disk per key typed; and a Replace All over the whole text.
+void BenchJournal(Session& s)
+{
+    if (s.oneLine)
+        return;
+    const std::string saved = s.dir + "/journal-" + std::to_string(::getpid()) + ".htm";
+    s.edit->Editor->Lines.SaveToFile(saved);
+    constexpr int kTyped = 100;
+    s.Key(Qt::Key_X, Qt::NoModifier, "x");
+    const double copied = JournalMegabytes();
+    Emit({"journal after the first key", copied, "MB", kFloorFileSize, Goal::None, 0});
+    for (int i = 1; i < kTyped; ++i)
+        s.Key(Qt::Key_X, Qt::NoModifier, "x");
+    const double typed = JournalMegabytes();
+    Emit({"journal bytes per typed byte", (typed - copied) * (1 << 20) / (kTyped - 1), "bytes", "", Goal::None, 0});
+    TReplaceDialog* dialog = PrepareReplace(s, "<", "&lt;");
+    s.dialogs->accept = kReplaceFinished;
+    dialog->Press("ReplaceAll");
+    s.dialogs->accept.clear();
+    dialog->CloseDialog();
+    const double replaced = JournalMegabytes();
+    Emit({"journal after Replace All < by &lt;", replaced, "MB", kFloorFileSize, Goal::None, 0});
+    Emit({"  of which the Replace All's records", replaced - typed, "MB", kFloorFileSize, Goal::None, 0});
+    ::unlink(saved.c_str());
+}
+
 // Replace All in the one long line, every "<" by "&lt;": how long, and the longest time input
 // waited meanwhile, seen by a timer that asks to run every millisecond.
 void BenchReplaceInLine(Session& s)
 {
     if (!s.oneLine)
         return;
-    TReplaceDialog* dialog = s.edit->ReplaceDialog;
-    dialog->Execute();
-    dialog->SetFindText("<");
-    dialog->SetReplaceText("&lt;");
-    dialog->SetOptions(frDown);
-    s.edit->Editor->SetSelStart(0);
-    s.Settle();
+    TReplaceDialog* dialog = PrepareReplace(s, "<", "&lt;");
     const int length = s.edit->Editor->GetTextLen();
 
     double longest = 0;
@@ -485,13 +531,10 @@ struct Section {
 
 // In the order they run; each section leaves the window as the next one expects it.
 const Section kSections[] = {
-    {"load", BenchLoad},
-    {"save", BenchSave},
-    {"caret", BenchCaret},
-    {"wrap", BenchWrap},
-    {"key", BenchKey},
-    {"memory", BenchSessionMemory},
-    {"replace in a line", BenchReplaceInLine},
+    {"load", BenchLoad},       {"save", BenchSave},
+    {"caret", BenchCaret},     {"wrap", BenchWrap},
+    {"key", BenchKey},         {"memory", BenchSessionMemory},
+    {"journal", BenchJournal}, {"replace in a line", BenchReplaceInLine},
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/Application.h"
 #include "platform/Journal.h"
 #include "testsupport/Files.h"
+#include "testsupport/Nobody.h"
 #include "testsupport/Program.h"
 #include "testsupport/ScriptedModal.h"
 #include "testsupport/Texts.h"
@@ -20,6 +21,8 @@
 #include <fcntl.h>
 #include <functional>
 #include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -58,6 +61,7 @@ class TestRecovery : public QObject {
     QString state_;
     QString doc_;
     std::unique_ptr<ScriptedModal> modal_;
+    QByteArray planted_;
 
     QStringList Journals() const { return QDir(state_).entryList({"*.journal"}, QDir::Files, QDir::Name); }
 
@@ -98,7 +102,7 @@ private slots:
         QVERIFY(dir_.isValid());
         state_ = dir_.path() + "/state/tarvik";
         qputenv("XDG_STATE_HOME", Native(dir_.path() + "/state"));
-        doc_ = dir_.path() + "/doc.txt";
+        doc_ = dir_.path() + "/stick/doc.txt";
         QVERIFY(WriteFile(doc_, "one\ntwo"));
         modal_ = std::make_unique<ScriptedModal>();
     }
@@ -133,7 +137,8 @@ private slots:
         Type("z");
         const AnsiString typed = Active()->Editor->GetTextBuf();
         FlushJournals();
-        const QString planted = Plant(JournalBytes());
+        planted_ = JournalBytes();
+        const QString planted = Plant(planted_);
         End();
         QCOMPARE(Journals(), QStringList{"1-1.journal"});
 
@@ -148,10 +153,16 @@ private slots:
             QVERIFY(Active()->Editor->Modified());
             QCOMPARE(Active()->PathName, untitled ? texts::kUntitled : doc_.toStdString());
             QCOMPARE(Active()->Caption(), untitled ? texts::kUntitled : std::string("doc"));
-            // The window keeps its own journal from here on; the one it came from is gone.
+            // The window goes on with the journal it came from, so that a crash at any point of
+            // the recovery leaves one journal of these edits.
             FlushJournals();
-            QCOMPARE(Journals().size(), 1);
-            QVERIFY(!QFile::exists(planted));
+            QCOMPARE(Journals(), QStringList{"1-1.journal"});
+            QCOMPARE(ReadFile(planted), planted_);
+            Type("!");
+            FlushJournals();
+            QCOMPARE(Journals(), QStringList{"1-1.journal"});
+            const QByteArray more = ReadFile(planted);
+            QVERIFY(more.size() > planted_.size() && more.startsWith(planted_));
         } else {
             QCOMPARE(frmMain->MDIChildCount(), 0);
             QCOMPARE(QFile::exists(planted), answer == "Cancel");
@@ -208,7 +219,7 @@ private slots:
             // The inserted "1" of the first record, which a good record follows.
             bytes[bytes.lastIndexOf("1", bytes.size() - 34)] = '2';
         } else if (what == "newer") {
-            bytes = QByteArray("TARVIKJ\n\x02\0\0\0", 12) + QByteArray(100, 'x');
+            bytes = QByteArray("TARVIKJ\n\x7f\0\0\0", 12) + QByteArray(100, 'x');
         }
         const QString planted = Plant(bytes);
         modal_->Presses = {"OK"};
@@ -223,28 +234,187 @@ private slots:
         QCOMPARE(ReadFile(planted), bytes);
     }
 
-    void fileChangedSinceIsToldOnce_data()
+    // The journal keeps the text its edits were made on: when the file has changed, or is not
+    // there (a stick pulled out, a share unmounted), they come back on it in an Untitled window,
+    // and nothing is removed that the user did not give up.
+    void changedOrMissingFileRecoveredFromTheCopy_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("answer");
+        for (const char* what : {"written over", "removed", "folder gone"})
+            for (const char* answer : {"&Yes", "&No", "Cancel"})
+                QTest::addRow("%s, %s", what, answer) << QString(what) << QString(answer);
+    }
+
+    void changedOrMissingFileRecoveredFromTheCopy()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, answer);
+        const QString planted = Plant(TwoEdits());
+        const QString stick = QFileInfo(doc_).absolutePath();
+        if (what == "written over")
+            QVERIFY(WriteFile(doc_, "one\ntwo and more"));
+        else if (what == "removed")
+            QVERIFY(QFile::remove(doc_));
+        else
+            QVERIFY(QDir().rename(stick, stick + ".away"));
+        const bool away = what != "written over";
+        const QByteArray onDisk = ReadFile(doc_);
+
+        modal_->Presses = {answer.toStdString()};
+        Start();
+        QCOMPARE(modal_->Texts(), Strings{texts::RecoverFromCopyQuestion(doc_.toStdString(), away)});
+        QCOMPARE(modal_->Messages[0].Buttons, (Strings{"&Yes", "&No", "Cancel"}));
+        if (answer == "&Yes") {
+            QCOMPARE(frmMain->MDIChildCount(), 1);
+            QCOMPARE(Active()->Editor->GetTextBuf(), std::string("1\r\ntwo\r\n"));
+            QCOMPARE(Active()->PathName, texts::kUntitled);
+            QVERIFY(Active()->Editor->Modified());
+            FlushJournals();
+            QCOMPARE(Journals(), QStringList{"1-1.journal"});
+        } else {
+            QCOMPARE(frmMain->MDIChildCount(), 0);
+            QCOMPARE(QFile::exists(planted), answer == "Cancel");
+        }
+        QCOMPARE(ReadFile(doc_), onDisk);
+        End();
+
+        // The folder back, the edits are offered on their file again.
+        if (what == "folder gone")
+            QVERIFY(QDir().rename(stick + ".away", stick));
+        modal_->Messages.clear();
+        modal_->Presses = {"&Yes"};
+        Start();
+        if (answer != "Cancel") {
+            QCOMPARE(modal_->Texts(), Strings{});
+        } else if (what == "folder gone") {
+            QCOMPARE(modal_->Texts(), Strings{texts::RecoverQuestion(doc_.toStdString())});
+            QCOMPARE(Active()->Editor->GetTextBuf(), std::string("1\r\ntwo\r\n"));
+            QCOMPARE(Active()->PathName, doc_.toStdString());
+        } else {
+            QCOMPARE(modal_->Texts(), Strings{texts::RecoverFromCopyQuestion(doc_.toStdString(), away)});
+        }
+    }
+
+    // A file that another program changed after it was loaded, and before the first edit,
+    // leaves the journal no copy of the text the edits are made on. Changed, the user is told
+    // once and the journal is left where it is; not there, it is kept and asked about again.
+    void fileWithoutCopyKeepsItsJournal_data()
     {
         QTest::addColumn<bool>("removed");
-        QTest::newRow("written over") << false;
+        QTest::newRow("changed") << false;
         QTest::newRow("removed") << true;
     }
 
-    void fileChangedSinceIsToldOnce()
+    void fileWithoutCopyKeepsItsJournal()
     {
         QFETCH(bool, removed);
-        const QString planted = Plant(TwoEdits());
-        QVERIFY(removed ? QFile::remove(doc_) : WriteFile(doc_, "one\ntwo and more"));
+        Start({doc_.toStdString()});
+        QVERIFY(WriteFile(doc_, "changed by another program"));
+        Type("x");
+        FlushJournals();
+        const QByteArray bytes = JournalBytes();
+        const QString planted = Plant(bytes);
+        End();
+        if (removed)
+            QVERIFY(QFile::remove(doc_));
         modal_->Presses = {"OK"};
         Start();
-        QCOMPARE(modal_->Texts(), Strings{texts::CannotRecoverChangedFile(doc_.toStdString())});
-        QCOMPARE(modal_->Messages[0].Type, mtInformation);
+        const std::string told = removed ? texts::CannotFindFile(doc_.toStdString())
+                                         : texts::CannotRecoverChangedFile(doc_.toStdString(), planted.toStdString());
+        QCOMPARE(modal_->Texts(), Strings{told});
         QCOMPARE(frmMain->MDIChildCount(), 0);
-        QVERIFY(!QFile::exists(planted));
-        QCOMPARE(ReadFile(doc_), removed ? QByteArray("<missing>") : QByteArray("one\ntwo and more"));
         End();
         Start();
-        QCOMPARE(modal_->Texts().size(), size_t(1));
+        QCOMPARE(modal_->Texts(), removed ? (Strings{told, told}) : Strings{told});
+        QCOMPARE(ReadFile(planted), bytes);
+    }
+
+    // A journal whose edits do not fit the text is reported as damaged; the ones after it are
+    // still offered, and no empty window is left.
+    void journalThatDoesNotFitHoldsUpNoOther()
+    {
+        Start();
+        frmMain->MenuNewClick(nullptr);
+        Type("abc");
+        FlushJournals();
+        const QByteArray whole = JournalBytes();
+        End();
+        // Without its first edit, the second one inserts beyond the end of the empty text.
+        const qsizetype record = 8 + 16 + 1 + 8;
+        const qsizetype head = whole.size() - 3 * record;
+        const QString unfit = Plant(whole.left(head) + whole.mid(head + record), "1-1.journal");
+        Plant(whole, "1-2.journal");
+
+        modal_->Presses = {"&Yes", "OK", "&Yes"};
+        Start();
+        QCOMPARE(modal_->Texts(), (Strings{texts::RecoverQuestion(texts::kAnUntitledDocument),
+                                           texts::DamagedJournal(unfit.toStdString()),
+                                           texts::RecoverQuestion(texts::kAnUntitledDocument)}));
+        FlushDeferredEvents();
+        QCOMPARE(frmMain->MDIChildCount(), 1);
+        QCOMPARE(Active()->Editor->GetTextBuf(), std::string("abc"));
+        End();
+        Start();
+        QCOMPARE(modal_->Texts().size(), size_t(3));
+    }
+
+    // The recovery is offered whatever became of the files named on the command line.
+    void recoveryOfferedAfterAnArgumentFails()
+    {
+        Plant(TwoEdits());
+        const QString big = dir_.path() + "/big.txt";
+        QVERIFY(WriteFile(big, ""));
+        QVERIFY(::truncate(Native(big).constData(), off_t(3) << 30) == 0);
+        modal_->Presses = {"OK", "Cancel"};
+        Start({doc_.toStdString(), big.toStdString(), doc_.toStdString()});
+        const Strings shown = modal_->Texts();
+        QCOMPARE(shown.size(), size_t(2));
+        QCOMPARE(modal_->Messages[0].Type, mtError);
+        QCOMPARE(shown[1], texts::RecoverQuestion(doc_.toStdString()));
+    }
+
+    // A FIFO in the state folder never stalls the start, nor does anything but a regular file
+    // count as a journal or as the list of those reported.
+    void specialFilesInTheStateFolderAreSkipped()
+    {
+        const QByteArray bytes = TwoEdits();
+        Plant(bytes, "1-2.journal");
+        for (const char* name : {"1-1.journal", "reported"})
+            QCOMPARE(::mkfifo(Native(state_ + "/" + name).constData(), 0600), 0);
+        modal_->Presses = {"Cancel"};
+        Start();
+        QCOMPARE(modal_->Texts(), Strings{texts::RecoverQuestion(doc_.toStdString())});
+    }
+
+    // What the state folder holds is looked at before it is read: a list linked to an endless
+    // file, or a journal made large by a hole, costs no memory to speak of.
+    void hugeFilesInTheStateFolderAreNotReadWhole_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("a sparse journal") << "sparse";
+        QTest::newRow("the list links to /dev/zero") << "zero";
+    }
+
+    void hugeFilesInTheStateFolderAreNotReadWhole()
+    {
+        QFETCH(QString, what);
+        const QString planted = Plant(TwoEdits());
+        if (what == "sparse")
+            QVERIFY(::truncate(Native(planted).constData(), off_t(3) << 30) == 0);
+        else
+            QVERIFY(QFile::link("/dev/zero", state_ + "/reported"));
+        struct rusage before {
+        }, after{};
+        ::getrusage(RUSAGE_SELF, &before);
+        modal_->Presses = {"&Yes"};
+        Start();
+        ::getrusage(RUSAGE_SELF, &after);
+        QVERIFY2(after.ru_maxrss - before.ru_maxrss < 256 * 1024,
+                 qPrintable(QString("%1 kB more").arg(after.ru_maxrss - before.ru_maxrss)));
+        // The hole is where the writing stopped: every edit before it comes back.
+        QCOMPARE(modal_->Texts(), Strings{texts::RecoverQuestion(doc_.toStdString())});
+        QCOMPARE(Active()->Editor->GetTextBuf(), std::string("1\r\ntwo\r\n"));
     }
 
     // Another Tarvik that is running holds its journal: it is neither offered nor touched, and
@@ -363,6 +533,110 @@ private slots:
             frmMain = nullptr;
         End();
         QCOMPARE(Listing(state_), QStringList{});
+    }
+
+    // A state folder that another user owns or may write to is refused: nothing is read or
+    // written through it, and the user is told when the first edit would go there.
+    void untrustedStateFolderRefused_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("another user's") << "owner";
+        QTest::newRow("writable by others") << "mode";
+        QTest::newRow("made by another user, with links to the user's files") << "attack";
+    }
+
+    void untrustedStateFolderRefused()
+    {
+        QFETCH(QString, what);
+        if (::geteuid() != 0)
+            QSKIP("needs root, to make a folder that another user owns");
+        const QString victim = dir_.path() + "/victim.txt";
+        QVERIFY(WriteFile(victim, "precious\n"));
+        if (what == "attack") {
+            // Another user who may write where XDG_STATE_HOME points makes the folder first.
+            QVERIFY(QDir().mkpath(dir_.path() + "/state"));
+            QCOMPARE(::chmod(Native(dir_.path()).constData(), 0711), 0);
+            QCOMPARE(::chmod(Native(dir_.path() + "/state").constData(), 0777), 0);
+            const QByteArray folder = Native(state_), target = Native(victim);
+            const std::string made = AsNobody([&]() -> std::string {
+                const std::string at = folder.toStdString();
+                const bool ok = ::mkdir(at.c_str(), 0755) == 0 && WriteFile(state_ + "/1-1.journal", "not a journal") &&
+                                WriteFile(state_ + "/reported", "gone.journal\n") &&
+                                ::symlink(target.constData(), (at + "/reported.new").c_str()) == 0;
+                return ok ? "made" : std::strerror(errno);
+            });
+            QCOMPARE(made, std::string("made"));
+        } else {
+            QVERIFY(QDir().mkpath(state_));
+            QVERIFY(what == "owner" ? GiveAway(Native(state_).constData())
+                                    : ::chmod(Native(state_).constData(), 0777) == 0);
+        }
+        const QStringList before = Listing(state_);
+
+        Start();
+        QCOMPARE(modal_->Texts(), Strings{});
+        frmMain->MenuNewClick(nullptr);
+        Type("a");
+        FlushJournals();
+        FlushDeferredEvents();
+        QCOMPARE(modal_->Texts(), Strings{texts::CannotKeepChangesSafe(
+                                      state_.toStdString(), "it is not a folder of yours that only you can write to")});
+        QCOMPARE(ReadFile(victim), QByteArray("precious\n"));
+        QCOMPARE(Listing(state_), before);
+    }
+
+    // A journal that cannot be written on (a full disk, a file-size limit) keeps what it holds,
+    // takes the edits once it can, and the user is told again when it fails again.
+    void journalThatCannotBeWrittenKeepsItsEditsAndGoesOn()
+    {
+        Start({doc_.toStdString()});
+        Type("a");
+        FlushJournals();
+        QCOMPARE(Journals().size(), 1);
+        const QString file = state_ + "/" + Journals()[0];
+        const qint64 size = QFileInfo(file).size();
+        struct Limit {
+            rlimit was{};
+            Limit() { ::getrlimit(RLIMIT_FSIZE, &was); }
+            ~Limit() { ::setrlimit(RLIMIT_FSIZE, &was); }
+            bool Set(rlim_t bytes) const
+            {
+                rlimit to = was;
+                to.rlim_cur = bytes;
+                return ::setrlimit(RLIMIT_FSIZE, &to) == 0;
+            }
+        } limit;
+        const Strings told{texts::CannotKeepChangesSafe(state_.toStdString(), std::strerror(EFBIG))};
+
+        QVERIFY(limit.Set(rlim_t(size) + 8));
+        Type("b");
+        FlushJournals();
+        Type("c");
+        FlushJournals();
+        FlushDeferredEvents();
+        QCOMPARE(modal_->Texts(), told);
+        QCOMPARE(QFileInfo(file).size(), size);
+
+        QVERIFY(limit.Set(limit.was.rlim_cur));
+        Type("d");
+        FlushJournals();
+        const AnsiString typed = Active()->Editor->GetTextBuf();
+        const QByteArray bytes = ReadFile(file);
+        QVERIFY(limit.Set(rlim_t(bytes.size())));
+        Type("e");
+        FlushJournals();
+        FlushDeferredEvents();
+        QCOMPARE(modal_->Texts(), (Strings{told[0], told[0]}));
+        QVERIFY(limit.Set(limit.was.rlim_cur));
+
+        Plant(bytes);
+        End();
+        modal_->Messages.clear();
+        modal_->Presses = {"&Yes"};
+        Start();
+        QCOMPARE(modal_->Texts(), Strings{texts::RecoverQuestion(doc_.toStdString())});
+        QCOMPARE(Active()->Editor->GetTextBuf(), typed);
+        QCOMPARE(typed, std::string("abcdone\r\ntwo"));
     }
 
     // Editing and saving go on without a journal; the user is told once.

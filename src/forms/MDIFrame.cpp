@@ -7,7 +7,6 @@
 #include "modules/LFN_ALT.h"
 #include "modules/Quotes.h"
 #include "platform/Application.h"
-#include "platform/Journal.h"
 #include "platform/MainThread.h"
 
 TfrmMain* frmMain = nullptr;
@@ -95,6 +94,18 @@ void TfrmMain::FormCreate(TObject*) { DragAcceptFiles(true); }
 
 void TfrmMain::FormShow(TObject*)
 {
+    // Asked once the frame is on screen, after the documents named on the command line, also
+    // when one of them ended the opening with an error.
+    const struct AskToRecover {
+        TfrmMain* frame;
+        ~AskToRecover()
+        {
+            RunOnMainThread([frame = frame, alive = frame->AliveToken()] {
+                if (!alive.expired())
+                    frame->RecoverUnsavedWork();
+            });
+        }
+    } askToRecover{this};
     for (int i = 1; i <= Application->ParamCount(); ++i) {
         TfrmEdit* child = CreateForm<TfrmEdit>(this);
         const AnsiString arg = Application->ParamStr(i);
@@ -103,59 +114,6 @@ void TfrmMain::FormShow(TObject*)
         child->LoadDocument(path);
     }
     StatusBar->Panels(1)->SetText(GetQuote(RandomQuoteIndex()));
-    // Asked once the frame is on screen, after the documents named on the command line.
-    RunOnMainThread([this, alive = AliveToken()] {
-        if (!alive.expired())
-            RecoverUnsavedWork();
-    });
-}
-
-void TfrmMain::RecoverUnsavedWork()
-{
-    for (LeftJournal& left : FindLeftJournals()) {
-        const AnsiString document = left.FromFile() ? left.Document() : AnsiString("an untitled document");
-        switch (left.State()) {
-        case LeftJournal::Recoverable:
-            switch (MessageDlg(Format("Tarvik ended before the changes to %s were saved. Recover them?", document),
-                               mtConfirmation, {mbYes, mbNo, mbCancel})) {
-            case mrYes: {
-                TfrmEdit* child = CreateForm<TfrmEdit>(this);
-                if (left.FromFile())
-                    child->LoadDocument(left.Document());
-                child->Editor->Replay(left);
-                left.Discard();
-                break;
-            }
-            case mrNo:
-                left.Discard();
-                break;
-            default: // asked again at the next start
-                break;
-            }
-            break;
-        case LeftJournal::FileChanged:
-            MessageDlg(Format("Sorry, Tarvik cannot recover the unsaved changes to %s: the file is no longer as it was "
-                              "when they were made.",
-                              document),
-                       mtInformation, {mbOK});
-            left.Discard();
-            break;
-        case LeftJournal::Damaged:
-            MessageDlg(Format("Sorry, Tarvik cannot recover the unsaved changes kept in %s: they are damaged. The "
-                              "file is left as it is.",
-                              left.File()),
-                       mtInformation, {mbOK});
-            left.SetReported();
-            break;
-        case LeftJournal::Unreadable:
-            MessageDlg(Format("Sorry, Tarvik cannot read %s: it is not a record of unsaved changes that this "
-                              "version knows. The file is left as it is.",
-                              left.File()),
-                       mtInformation, {mbOK});
-            left.SetReported();
-            break;
-        }
-    }
 }
 
 void TfrmMain::FormClose(TObject*, TCloseAction&) { Release(); }

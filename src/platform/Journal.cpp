@@ -5,22 +5,18 @@
 #include "platform/JournalWriter.h"
 #include "platform/MainThread.h"
 
+#include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <pwd.h>
 #include <unistd.h>
 
 namespace {
 
-void TellCannotKeep(const std::string& folder, int error)
+void TellCannotKeep(const std::string& folder, const std::string& reason)
 {
-    RunOnMainThread([folder, error] {
-        static bool told = false;
-        if (told)
-            return;
-        told = true;
-        MessageDlg("Sorry, Tarvik cannot keep your unsaved changes safe in " + folder + " (" + std::strerror(error) +
+    RunOnMainThread([folder, reason] {
+        MessageDlg("Sorry, Tarvik cannot keep your unsaved changes safe in " + folder + " (" + reason +
                        "). Saving works as before.",
                    mtInformation, {mbOK});
     });
@@ -31,6 +27,8 @@ void StartJournals()
     static std::once_flag once;
     std::call_once(once, [] {
         journal::SetFailureHandler(TellCannotKeep);
+        // A file-size limit fails the journal's write, and does not end the program.
+        std::signal(SIGXFSZ, SIG_IGN);
         FlushJournalsOnEndSignals();
     });
 }
@@ -83,7 +81,24 @@ void DocumentJournal::StartFrom(const AnsiString& path, const FileIdentity& iden
 
 void DocumentJournal::Record(std::int64_t position, std::int64_t removed, std::string_view inserted)
 {
+    if (replaying_)
+        return;
     if (!channel_)
-        channel_ = journal::Open(JournalFolder(), journal::EncodeHeader({std::uint64_t(::getpid()), origin_}));
+        channel_ = journal::Open(JournalFolder(), journal::EncodeHeader({std::uint64_t(::getpid()), origin_}),
+                                 origin_.FromFile ? origin_.Path : std::string(), origin_.Identity);
     journal::Append(*channel_, position, removed, inserted);
+}
+
+bool DocumentJournal::TakeOver(LeftJournal& left)
+{
+    const std::string& file = left.file_;
+    auto channel = journal::Adopt(file.substr(0, file.rfind('/')), file, left.fd_, off_t(left.contents_.End));
+    if (!channel)
+        return false;
+    left.fd_ = -1;
+    if (channel_)
+        journal::Discard(channel_);
+    channel_ = std::move(channel);
+    origin_ = left.contents_.Head.From;
+    return true;
 }

@@ -19,6 +19,8 @@ AnsiString JournalFolder();
 // Returns once every edit made so far is on disk (or its journal has failed).
 void FlushJournals();
 
+class LeftJournal;
+
 // The journal of one document. Removed when the document is saved or given up.
 class DocumentJournal {
 public:
@@ -34,9 +36,16 @@ public:
     void Record(std::int64_t position, std::int64_t removed, std::string_view inserted);
     const journal::Origin& From() const { return origin_; }
 
+    // While a journal left behind is made again, its edits are not recorded a second time.
+    void SetReplaying(bool replaying) { replaying_ = replaying; }
+    // Goes on writing the journal left behind, whose edits the document now holds. False when
+    // that cannot be done: then left is as it was.
+    bool TakeOver(LeftJournal& left);
+
 private:
     journal::Origin origin_;
     std::shared_ptr<journal::Channel> channel_;
+    bool replaying_ = false;
 };
 
 // A journal that a process which is no longer running left behind, locked by this process
@@ -46,6 +55,7 @@ public:
     enum Kind {
         Recoverable, // its document's file is as it was, or it was Untitled
         FileChanged, // the file it was made from is no longer the same
+        FileAway,    // the file it was made from cannot be found
         Damaged,     // the edits cannot be read in full
         Unreadable,  // not a journal, or one from a newer Tarvik
     };
@@ -54,13 +64,17 @@ public:
     LeftJournal(LeftJournal&& other) noexcept;
     LeftJournal& operator=(LeftJournal&&) = delete;
 
-    Kind State() const { return kind_; }
+    Kind WhatKind() const { return kind_; }
     bool FromFile() const { return contents_.Head.From.FromFile; }
     // The document's file, when FromFile.
     AnsiString Document() const { return contents_.Head.From.Path; }
     // The journal's own file.
     AnsiString File() const { return file_; }
     const journal::Contents& Contents() const { return contents_; }
+    // It keeps a copy of the file its edits were made on.
+    bool KeepsFile() const { return contents_.BaseLength != journal::kNoBase; }
+    // The text the edits were made on, from that copy; EPlatformError when it cannot be read.
+    std::string Base() const;
 
     // Removes it, once the edits of this process's documents are on disk.
     void Discard();
@@ -68,6 +82,7 @@ public:
     void SetReported();
 
 private:
+    friend class DocumentJournal;
     AnsiString file_;
     int fd_;
     journal::Contents contents_;

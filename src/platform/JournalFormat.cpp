@@ -157,16 +157,23 @@ void EncodeEdit(std::int64_t position, std::int64_t removed, std::string_view in
     Put64(out, HashBytes(std::string_view(out).substr(start)));
 }
 
-Contents Decode(std::string_view bytes)
+std::string EncodeBaseLength(std::uint64_t length)
+{
+    std::string out;
+    Put64(out, length);
+    return out;
+}
+
+Contents DecodeHead(std::string_view bytes)
 {
     Contents contents;
     if (bytes.substr(0, kMagic.size()) != kMagic)
         return contents;
-    contents.Kind = Contents::Damaged;
+    contents.Read = Contents::Damaged;
     Reader head(bytes.substr(kMagic.size()));
     const std::uint32_t version = head.U32();
     if (head.Ok() && version > kFormatVersion) {
-        contents.Kind = Contents::Newer;
+        contents.Read = Contents::Newer;
         return contents;
     }
     const std::uint64_t bodyLength = head.U64();
@@ -190,9 +197,24 @@ Contents Decode(std::string_view bytes)
     h.From.Path = AnsiString(fields.Bytes(fields.U64()));
     if (!fields.Ok() || !fields.AtEnd())
         return contents;
+    contents.BaseAt = kMagic.size() + 12 + body.size() + 8;
+    // The first version kept no copy of the file.
+    if (version >= 2) {
+        const std::uint64_t length = head.U64();
+        if (!head.Ok())
+            return contents;
+        contents.BaseAt += 8;
+        contents.BaseLength = length;
+    }
+    contents.RecordsAt = contents.BaseAt + (contents.BaseLength == kNoBase ? 0 : contents.BaseLength);
+    contents.End = contents.RecordsAt;
     contents.HeadRead = true;
+    return contents;
+}
 
-    size_t at = kMagic.size() + 12 + body.size() + 8;
+void DecodeEdits(std::string_view bytes, bool more, Contents& contents)
+{
+    size_t at = 0;
     while (at < bytes.size()) {
         const std::string_view rest = bytes.substr(at);
         // A record that runs past the end, or a bad one that only zeros follow (the room that
@@ -203,16 +225,16 @@ Contents Decode(std::string_view bytes)
         const std::string_view record = fits ? rest.substr(0, size_t(8 + length)) : std::string_view();
         const bool good = fits && length >= 16 && Load64(rest.data() + 8 + length) == HashBytes(record);
         if (!good) {
-            const bool last = !fits || 16 + length == rest.size() || AllZero(rest);
-            contents.Kind = last ? Contents::CutShort : Contents::Damaged;
-            return contents;
+            const bool last = !more && (!fits || 16 + length == rest.size() || AllZero(rest));
+            contents.Read = last ? Contents::CutShort : Contents::Damaged;
+            return;
         }
         contents.Edits.push_back({std::int64_t(Load64(record.data() + 8)), std::int64_t(Load64(record.data() + 16)),
                                   std::string(record.substr(24))});
         at += size_t(length + 16);
+        contents.End = contents.RecordsAt + at;
     }
-    contents.Kind = Contents::Whole;
-    return contents;
+    contents.Read = more ? Contents::Damaged : Contents::Whole;
 }
 
 } // namespace journal

@@ -1,6 +1,7 @@
 #pragma once
 // The bytes of a journal of unsaved edits: a header that says what the document was opened
-// from, then one record per edit. Every part carries its length and a checksum, so that a
+// from, a copy of the file as it was then (the text the edits are made on, which the file may
+// not keep), then one record per edit. Every part carries its length and a checksum, so that a
 // journal cut short by a crash gives back every edit before the cut, and a damaged one is
 // known as damaged rather than replayed in part.
 #include "platform/FileIdentity.h"
@@ -13,7 +14,9 @@
 
 namespace journal {
 
-constexpr std::uint32_t kFormatVersion = 1;
+constexpr std::uint32_t kFormatVersion = 2;
+// In place of the copy's length: the file could not be copied as it was loaded.
+constexpr std::uint64_t kNoBase = ~std::uint64_t(0);
 
 // A fast 64-bit hash of bytes, for the loaded text and for each part's checksum.
 std::uint64_t HashBytes(std::string_view bytes);
@@ -39,26 +42,40 @@ struct Edit {
     std::string Inserted;
 };
 
+// The header, which the copy of the file follows: its length (or kNoBase), then its bytes.
 std::string EncodeHeader(const Header& header);
+std::string EncodeBaseLength(std::uint64_t length);
 // Appends one record to out.
 void EncodeEdit(std::int64_t position, std::int64_t removed, std::string_view inserted, std::string& out);
 
 struct Contents {
-    enum State {
+    enum Reading {
         Whole,      // every record complete
         CutShort,   // the last record was cut short (or never written): the edits before it stand
         Damaged,    // a bad part with good bytes after it, or a header that does not read
         Newer,      // a format this program does not know
         NotJournal, // does not begin as a journal does
     };
-    State Kind = NotJournal;
-    Header Head; // read when Kind is Whole, CutShort, or Damaged after a good header
+    Reading Read = NotJournal;
+    Header Head; // read when Read is Whole, CutShort, or Damaged after a good header
     bool HeadRead = false;
+    // Where in the journal the copy of the file lies; BaseLength kNoBase when there is none.
+    std::uint64_t BaseAt = 0;
+    std::uint64_t BaseLength = kNoBase;
+    std::uint64_t RecordsAt = 0;
     std::vector<Edit> Edits;
+    // Where the last whole record ends.
+    std::uint64_t End = 0;
 
-    bool Replayable() const { return Kind == Whole || Kind == CutShort; }
+    bool Replayable() const { return Read == Whole || Read == CutShort; }
 };
 
-Contents Decode(std::string_view bytes);
+// The most bytes DecodeHead needs.
+constexpr std::uint64_t kMostHeadBytes = 1 << 20;
+// Reads the header and where the records begin from the journal's first bytes.
+Contents DecodeHead(std::string_view prefix);
+// Reads the records, the journal's bytes from RecordsAt on; nothing (or zeros only) follows them
+// when more is false.
+void DecodeEdits(std::string_view records, bool more, Contents& contents);
 
 } // namespace journal

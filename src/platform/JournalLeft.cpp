@@ -1,5 +1,7 @@
 #include "platform/Journal.h"
 
+#include "platform/JournalBase.h"
+#include "platform/JournalFolder.h"
 #include "platform/TextFile.h"
 #include "text/TextDocument.h"
 
@@ -8,6 +10,7 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <new>
 #include <set>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,29 +21,58 @@ namespace {
 
 // The names of journals already reported as damaged or unreadable, one a line.
 const char* const kReportedList = "reported";
+// Far more than the names of all the journals a folder holds.
+constexpr size_t kMostReportedBytes = 1 << 20;
 constexpr std::string_view kJournalEnding = ".journal";
 
-std::string ReadAll(int fd)
+// Up to most bytes from offset at; fewer where the file ends.
+std::string ReadSome(int fd, std::uint64_t at, std::uint64_t most)
 {
-    std::string bytes;
-    char buffer[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    std::string bytes(size_t(most), '\0');
+    size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = ::pread(fd, bytes.data() + got, bytes.size() - got, off_t(at + got));
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
-            return bytes;
-        bytes.append(buffer, size_t(n));
+            break;
+        got += size_t(n);
     }
+    bytes.resize(got);
+    return bytes;
 }
 
-std::set<std::string> ReadReported(const std::string& folder)
+// The folder that holds the journals, trusted, or -1.
+class Folder {
+public:
+    explicit Folder(const std::string& path)
+    {
+        std::string reason;
+        fd_ = journal::OpenFolder(path, false, reason);
+    }
+    ~Folder()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+    int fd() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+std::string FolderOf(const std::string& file) { return file.substr(0, file.rfind('/')); }
+
+std::set<std::string> ReadReported(int folder)
 {
     std::set<std::string> names;
-    const int fd = ::open((folder + "/" + kReportedList).c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat info {};
+    const int fd = journal::OpenRegular(folder, kReportedList, info, false);
     if (fd < 0)
         return names;
-    const std::string text = ReadAll(fd);
+    const std::string text = ReadSome(fd, 0, std::min<std::uint64_t>(std::uint64_t(info.st_size), kMostReportedBytes));
     ::close(fd);
     for (size_t at = 0; at < text.size();) {
         const size_t end = std::min(text.find('\n', at), text.size());
@@ -50,27 +82,20 @@ std::set<std::string> ReadReported(const std::string& folder)
     return names;
 }
 
-// Forgets the reported journals that are gone.
-void KeepReported(const std::string& folder, const std::vector<std::string>& names)
+void WriteReported(int folder, const std::set<std::string>& names)
 {
     std::string text;
     for (const std::string& name : names)
         text += name + "\n";
-    const std::string list = folder + "/" + kReportedList;
-    const std::string making = list + ".new";
-    const int fd = ::open(making.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return;
-    const bool written = ::write(fd, text.data(), text.size()) == ssize_t(text.size());
-    if (::close(fd) == 0 && written)
-        ::rename(making.c_str(), list.c_str());
-    else
-        ::unlink(making.c_str());
+    journal::ReplaceFile(folder, kReportedList, text);
 }
 
-// The file still gives the text that the edits were made on.
-bool SameText(const journal::Origin& origin)
+// Whether the file still gives the text that the edits were made on.
+LeftJournal::Kind FileKind(const journal::Origin& origin)
 {
+    struct stat info {};
+    if (::stat(origin.Path.c_str(), &info) != 0)
+        return LeftJournal::FileAway;
     std::string bytes;
     try {
         LoadWholeFile(origin.Path, [&](std::size_t size, const std::function<void(char*)>& fill) {
@@ -78,21 +103,44 @@ bool SameText(const journal::Origin& origin)
             fill(bytes.data());
         });
     } catch (const std::exception&) {
-        return false;
+        return LeftJournal::FileChanged;
     }
     const std::string loaded = text::NormaliseLineBreaks(bytes);
-    return loaded.size() == origin.Size && journal::HashBytes(loaded) == origin.BytesHash;
+    const bool same = loaded.size() == origin.Size && journal::HashBytes(loaded) == origin.BytesHash;
+    return same ? LeftJournal::Recoverable : LeftJournal::FileChanged;
 }
 
 LeftJournal::Kind KindOf(const journal::Contents& contents)
 {
-    if (contents.Kind == journal::Contents::Damaged)
+    if (contents.Read == journal::Contents::Damaged)
         return LeftJournal::Damaged;
     if (!contents.Replayable())
         return LeftJournal::Unreadable;
-    if (contents.Head.From.FromFile && !SameText(contents.Head.From))
-        return LeftJournal::FileChanged;
-    return LeftJournal::Recoverable;
+    return contents.Head.From.FromFile ? FileKind(contents.Head.From) : LeftJournal::Recoverable;
+}
+
+// Reads the journal without the copy of its file, and without what a crash left unwritten: a
+// hole in the file is no part of a journal, which is only ever written on from its end.
+journal::Contents Read(int fd, const struct stat& info)
+{
+    const std::uint64_t size = std::uint64_t(info.st_size);
+    journal::Contents contents = journal::DecodeHead(ReadSome(fd, 0, std::min(size, journal::kMostHeadBytes)));
+    if (!contents.HeadRead)
+        return contents;
+    if (contents.RecordsAt > size) {
+        contents.Read = journal::Contents::Damaged;
+        return contents;
+    }
+    const off_t hole = ::lseek(fd, off_t(contents.RecordsAt), SEEK_HOLE);
+    const std::uint64_t written = hole < 0 ? size : std::min(size, std::uint64_t(hole));
+    const bool more = written < size && ::lseek(fd, off_t(written), SEEK_DATA) >= 0;
+    try {
+        journal::DecodeEdits(ReadSome(fd, contents.RecordsAt, written - contents.RecordsAt), more, contents);
+    } catch (const std::bad_alloc&) {
+        contents.Edits.clear();
+        contents.Read = journal::Contents::Damaged;
+    }
+    return contents;
 }
 
 } // namespace
@@ -119,32 +167,45 @@ LeftJournal::~LeftJournal()
         ::close(fd_);
 }
 
+std::string LeftJournal::Base() const
+{
+    std::optional<std::string> base = fd_ >= 0 ? journal::ReadBase(fd_, contents_) : std::nullopt;
+    if (!base)
+        throw EPlatformError(Format("The copy of the file kept in %s is damaged", file_));
+    return std::move(*base);
+}
+
 void LeftJournal::Discard()
 {
     // A recovered document's own journal takes over from this one: it must be on disk first.
     FlushJournals();
-    ::unlink(file_.c_str());
+    const Folder folder(FolderOf(file_));
+    if (folder.fd() >= 0 && fd_ >= 0)
+        ::unlinkat(folder.fd(), file_.substr(file_.rfind('/') + 1).c_str(), 0);
 }
 
 void LeftJournal::SetReported()
 {
-    const std::string folder = file_.substr(0, file_.rfind('/'));
-    const int fd = ::open((folder + "/" + kReportedList).c_str(), O_CREAT | O_APPEND | O_WRONLY | O_CLOEXEC, 0600);
-    if (fd < 0)
+    const Folder folder(FolderOf(file_));
+    if (folder.fd() < 0)
         return;
-    const std::string line = file_.substr(folder.size() + 1) + "\n";
-    [[maybe_unused]] const ssize_t n = ::write(fd, line.data(), line.size());
-    ::close(fd);
+    std::set<std::string> names = ReadReported(folder.fd());
+    names.insert(file_.substr(file_.rfind('/') + 1));
+    WriteReported(folder.fd(), names);
 }
 
 std::vector<LeftJournal> FindLeftJournals()
 {
-    const std::string folder = JournalFolder();
+    const std::string path = JournalFolder();
+    const Folder folder(path);
     std::vector<std::string> names;
-    if (DIR* dir = ::opendir(folder.c_str())) {
+    if (folder.fd() < 0)
+        return {};
+    if (DIR* dir = ::fdopendir(::dup(folder.fd()))) {
         while (const dirent* entry = ::readdir(dir)) {
             const std::string_view name = entry->d_name;
-            if (name.size() > kJournalEnding.size() && name.ends_with(kJournalEnding))
+            if ((entry->d_type == DT_REG || entry->d_type == DT_UNKNOWN) && name.size() > kJournalEnding.size() &&
+                name.ends_with(kJournalEnding))
                 names.emplace_back(name);
         }
         ::closedir(dir);
@@ -155,37 +216,39 @@ std::vector<LeftJournal> FindLeftJournals()
                std::make_pair(std::atoll(b.c_str()), std::atoll(b.c_str() + b.find('-') + 1));
     });
 
-    const std::set<std::string> reported = ReadReported(folder);
-    std::vector<std::string> stillReported;
+    const std::set<std::string> reported = ReadReported(folder.fd());
+    std::set<std::string> stillReported;
     std::vector<LeftJournal> left;
     for (const std::string& name : names) {
         if (reported.count(name)) {
-            stillReported.push_back(name);
+            stillReported.insert(name);
             continue;
         }
-        const std::string file = folder + "/" + name;
-        const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        struct stat held {};
+        // Open to write, so that a recovered document can go on with it, where it may be.
+        int fd = journal::OpenRegular(folder.fd(), name, held, true);
+        if (fd < 0 && errno == EACCES)
+            fd = journal::OpenRegular(folder.fd(), name, held, false);
         if (fd < 0)
             continue;
         // Held by a process that is running; or removed by its owner or another finder meanwhile.
-        struct stat held {
-        }, named{};
-        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0 || !S_ISREG(held.st_mode) ||
-            held.st_nlink == 0 || ::stat(file.c_str(), &named) != 0 || named.st_ino != held.st_ino) {
+        struct stat named {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::fstat(fd, &held) != 0 || held.st_nlink == 0 ||
+            ::fstatat(folder.fd(), name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 || named.st_ino != held.st_ino) {
             ::close(fd);
             continue;
         }
-        journal::Contents contents = journal::Decode(ReadAll(fd));
+        journal::Contents contents = Read(fd, held);
         if (contents.Replayable() && contents.Edits.empty()) {
             // Made, then ended before its first edit reached it: nothing to offer.
-            ::unlink(file.c_str());
+            ::unlinkat(folder.fd(), name.c_str(), 0);
             ::close(fd);
             continue;
         }
         const LeftJournal::Kind kind = KindOf(contents);
-        left.emplace_back(file, fd, std::move(contents), kind);
+        left.emplace_back(path + "/" + name, fd, std::move(contents), kind);
     }
     if (stillReported.size() != reported.size())
-        KeepReported(folder, stillReported);
+        WriteReported(folder.fd(), stillReported);
     return left;
 }

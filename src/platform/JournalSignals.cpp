@@ -1,10 +1,12 @@
 #include "platform/JournalSignals.h"
 
 #include "platform/Journal.h"
+#include "platform/SaveLock.h"
 
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <pthread.h>
 #include <thread>
 #include <unistd.h>
 
@@ -28,6 +30,8 @@ void OnEndSignal(int number)
 
 void AwaitEndSignal()
 {
+    // Named, so that one who looks at the process can tell what this thread is.
+    ::pthread_setname_np(::pthread_self(), "tarvik-signals");
     unsigned char number = 0;
     ssize_t n;
     do
@@ -35,6 +39,8 @@ void AwaitEndSignal()
     while (n < 0 && errno == EINTR);
     if (n != 1)
         return;
+    // A save under way ends first; none starts after it.
+    const std::lock_guard saving(SaveLock());
     FlushJournals();
     std::signal(number, SIG_DFL);
     std::raise(number);

@@ -1,12 +1,15 @@
 #include "platform/JournalWriter.h"
 
 #include "platform/FileWrite.h"
+#include "platform/JournalBase.h"
+#include "platform/JournalFolder.h"
 #include "platform/JournalFormat.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <pthread.h>
@@ -21,31 +24,23 @@ namespace journal {
 struct Channel {
     std::string folder;
     std::string header;
+    std::string basePath;
+    FileIdentity baseIdentity;
     // Under the writer's lock.
     std::string pending;
+    // Its pending bytes could not be written: tried again with the next edit or flush.
+    bool stalled = false;
     bool discarded = false;
-    bool failed = false;
     std::string file;
     // The writer thread's own.
     int fd = -1;
+    int folderFd = -1;
 };
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::seconds kSyncDelay{1};
-
-// mkdir -p, the folders made private.
-bool MakeFolder(const std::string& folder)
-{
-    for (size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
-        const std::string part = folder.substr(0, slash);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return false;
-        if (slash == std::string::npos)
-            return true;
-    }
-}
 
 class Writer {
 public:
@@ -60,13 +55,10 @@ public:
         if (!thread_ || forkedAway_)
             return;
         {
-            // A program that ends as programs do, not killed, leaves no journal behind: its
-            // documents were saved or given up.
+            // The documents that were saved or given up have discarded their journals. Any
+            // still held are of a program ended by others (Qt's exit when the display goes):
+            // they stay, synced, as after a kill.
             std::lock_guard lock(mutex_);
-            for (const auto& channel : channels_) {
-                channel->discarded = true;
-                channel->pending.clear();
-            }
             stop_ = true;
         }
         wake_.notify_all();
@@ -74,11 +66,8 @@ public:
         delete thread_;
     }
 
-    std::shared_ptr<Channel> Open(const std::string& folder, std::string header)
+    std::shared_ptr<Channel> Open(std::shared_ptr<Channel> channel)
     {
-        auto channel = std::make_shared<Channel>();
-        channel->folder = folder;
-        channel->header = std::move(header);
         std::lock_guard lock(mutex_);
         if (forkedAway_)
             return channel;
@@ -93,9 +82,10 @@ public:
         bool first = false;
         {
             std::lock_guard lock(mutex_);
-            if (channel.failed || channel.discarded || forkedAway_)
+            if (channel.discarded || forkedAway_)
                 return;
-            first = channel.pending.empty();
+            first = channel.pending.empty() || channel.stalled;
+            channel.stalled = false;
             EncodeEdit(position, removed, inserted, channel.pending);
         }
         if (first)
@@ -124,7 +114,7 @@ public:
         done_.wait(lock, [&] { return flushDone_ >= asked; });
     }
 
-    void SetFailureHandler(std::function<void(const std::string&, int)> handler)
+    void SetFailureHandler(std::function<void(const std::string&, const std::string&)> handler)
     {
         std::lock_guard lock(mutex_);
         onFailure_ = std::move(handler);
@@ -155,58 +145,80 @@ private:
         bool discard = false;
     };
 
+    struct Failure {
+        std::string folder;
+        std::string reason;
+    };
+
+    static bool HasWork(const Channel& c) { return (!c.pending.empty() && !c.stalled) || c.discarded; }
+
     bool HasWork() const
     {
-        return std::any_of(channels_.begin(), channels_.end(),
-                           [](const auto& c) { return !c->pending.empty() || c->discarded; });
+        return std::any_of(channels_.begin(), channels_.end(), [](const auto& c) { return HasWork(*c); });
     }
 
     void Run()
     {
         std::vector<std::shared_ptr<Channel>> unsynced;
         Clock::time_point syncBy = Clock::time_point::max();
+        // When the bytes that could not be written are tried again, if no edit comes first.
+        Clock::time_point retryAt = Clock::time_point::max();
         std::unique_lock lock(mutex_);
         for (;;) {
             const auto ready = [&] { return stop_ || flushAsked_ != flushDone_ || HasWork(); };
-            if (unsynced.empty())
+            const Clock::time_point wakeAt = std::min(unsynced.empty() ? Clock::time_point::max() : syncBy, retryAt);
+            if (wakeAt == Clock::time_point::max())
                 wake_.wait(lock, ready);
             else
-                wake_.wait_until(lock, syncBy, ready);
+                wake_.wait_until(lock, wakeAt, ready);
             const std::uint64_t serving = flushAsked_;
             const bool stopping = stop_;
+            // A flush, the end, or the time to try again takes every byte queued, stalled or not.
+            const bool flushing = serving != flushDone_ || stopping || Clock::now() >= retryAt;
             std::vector<Job> jobs;
             for (const auto& channel : channels_)
-                if (!channel->pending.empty() || channel->discarded)
+                if (HasWork(*channel) || (flushing && !channel->pending.empty())) {
                     jobs.push_back({channel, std::move(channel->pending), channel->discarded});
-            for (const auto& channel : channels_)
-                channel->pending.clear();
-            std::erase_if(channels_, [](const auto& c) { return c->discarded || c->failed; });
-            const auto onFailure = onFailure_;
+                    channel->pending.clear();
+                }
+            std::erase_if(channels_, [](const auto& c) { return c->discarded; });
             lock.unlock();
 
+            Failure failure;
             for (Job& job : jobs) {
                 if (job.discard) {
                     Remove(*job.channel);
                     std::erase(unsynced, job.channel);
-                } else if (Write(*job.channel, job.bytes)) {
+                } else if (Write(*job.channel, job.bytes, failure.reason)) {
                     if (std::find(unsynced.begin(), unsynced.end(), job.channel) == unsynced.end())
                         unsynced.push_back(job.channel);
                     if (syncBy == Clock::time_point::max())
                         syncBy = Clock::now() + kSyncDelay;
                 } else {
-                    Fail(*job.channel, onFailure);
-                    std::erase(unsynced, job.channel);
+                    failure.folder = job.channel->folder;
+                    Keep(*job.channel, std::move(job.bytes));
                 }
             }
-            if (serving != flushDone_ || stopping || Clock::now() >= syncBy) {
-                for (const auto& channel : unsynced)
-                    if (::fdatasync(channel->fd) != 0)
-                        Fail(*channel, onFailure);
-                unsynced.clear();
-                syncBy = Clock::time_point::max();
+            // The bytes go to disk soon after they were written; one that does not sync is
+            // tried again at the next sync.
+            if (flushing || Clock::now() >= syncBy) {
+                std::erase_if(unsynced, [&](const auto& channel) {
+                    if (::fdatasync(channel->fd) == 0)
+                        return true;
+                    failure = {channel->folder, std::strerror(errno)};
+                    return false;
+                });
+                syncBy = unsynced.empty() ? Clock::time_point::max() : Clock::now() + kSyncDelay;
             }
+            Tell(failure, !jobs.empty());
 
             lock.lock();
+            const bool stalled =
+                std::any_of(channels_.begin(), channels_.end(), [](const auto& c) { return c->stalled; });
+            if (!stalled)
+                retryAt = Clock::time_point::max();
+            else if (flushing || retryAt == Clock::time_point::max())
+                retryAt = Clock::now() + kSyncDelay;
             flushDone_ = serving;
             done_.notify_all();
             if (stopping && !HasWork())
@@ -214,52 +226,103 @@ private:
         }
     }
 
-    // The file is made under a name that no one looks for, locked, given its header and only
-    // then put under its own name: whoever finds a journal finds it whole and locked by its owner.
-    bool Create(Channel& channel)
+    // The user hears of a failure once, and again only after a journal was written since.
+    void Tell(const Failure& failure, bool wrote)
     {
-        if (!MakeFolder(channel.folder))
+        if (failure.reason.empty()) {
+            told_ = told_ && !wrote;
+            return;
+        }
+        std::function<void(const std::string&, const std::string&)> onFailure;
+        {
+            std::lock_guard lock(mutex_);
+            onFailure = onFailure_;
+        }
+        if (!told_ && onFailure)
+            onFailure(failure.folder, failure.reason);
+        told_ = true;
+    }
+
+    // Bytes that could not be written go back before those queued since.
+    void Keep(Channel& channel, std::string bytes)
+    {
+        std::lock_guard lock(mutex_);
+        if (channel.discarded)
+            return;
+        channel.pending.insert(0, bytes);
+        channel.stalled = true;
+    }
+
+    // The file is made under a name that no one looks for, locked, given its header and the
+    // copy of its file, and only then put under its own name: whoever finds a journal finds it
+    // whole and locked by its owner.
+    bool Create(Channel& channel, std::string& reason)
+    {
+        const int folder = OpenFolder(channel.folder, true, reason);
+        if (folder < 0)
             return false;
         static unsigned counter = 0;
         for (;;) {
-            const std::string name =
-                channel.folder + "/" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+            const std::string name = std::to_string(::getpid()) + "-" + std::to_string(++counter);
             const std::string making = name + ".new";
-            const int fd = ::open(making.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_APPEND | O_CLOEXEC, 0600);
+            const int fd = ::openat(folder, making.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
             if (fd < 0 && errno == EEXIST)
                 continue;
             if (fd < 0)
-                return false;
-            const std::string file = name + ".journal";
-            if (::flock(fd, LOCK_EX) != 0 || !WriteAll(fd, channel.header) || ::fdatasync(fd) != 0) {
+                return Refuse(folder, -1, reason);
+            const auto base = [&] {
+                return channel.basePath.empty() ? WriteAll(fd, EncodeBaseLength(0))
+                                                : WriteBase(fd, channel.basePath, channel.baseIdentity);
+            };
+            if (::flock(fd, LOCK_EX) != 0 || !WriteAll(fd, channel.header) || !base() || ::fdatasync(fd) != 0) {
                 const int error = errno;
-                ::unlink(making.c_str());
-                ::close(fd);
+                ::unlinkat(folder, making.c_str(), 0);
                 errno = error;
-                return false;
+                return Refuse(folder, fd, reason);
             }
-            const bool named = ::link(making.c_str(), file.c_str()) == 0;
+            const bool named = ::linkat(folder, making.c_str(), folder, file(name).c_str(), 0) == 0;
             const int error = errno;
-            ::unlink(making.c_str());
-            if (!named) {
+            ::unlinkat(folder, making.c_str(), 0);
+            if (!named && error == EEXIST) {
                 ::close(fd);
-                if (error == EEXIST)
-                    continue;
+                continue;
+            }
+            if (!named) {
                 errno = error;
-                return false;
+                return Refuse(folder, fd, reason);
             }
             channel.fd = fd;
+            channel.folderFd = folder;
             std::lock_guard lock(mutex_);
-            channel.file = file;
+            channel.file = channel.folder + "/" + file(name);
             return true;
         }
     }
 
-    bool Write(Channel& channel, std::string_view bytes)
+    static std::string file(const std::string& name) { return name + ".journal"; }
+
+    // Closes what was opened, and gives errno as the reason.
+    static bool Refuse(int folder, int fd, std::string& reason)
     {
-        if (channel.fd < 0 && !Create(channel))
+        reason = std::strerror(errno);
+        if (fd >= 0)
+            ::close(fd);
+        ::close(folder);
+        return false;
+    }
+
+    // A record written in part is taken back, so that the file still ends on a whole one.
+    bool Write(Channel& channel, std::string_view bytes, std::string& reason)
+    {
+        if (channel.fd < 0 && !Create(channel, reason))
             return false;
-        return WriteAll(channel.fd, bytes);
+        const off_t end = ::lseek(channel.fd, 0, SEEK_CUR);
+        if (end >= 0 && WriteAll(channel.fd, bytes))
+            return true;
+        reason = std::strerror(errno);
+        if (end >= 0 && ::ftruncate(channel.fd, end) == 0)
+            ::lseek(channel.fd, end, SEEK_SET);
+        return false;
     }
 
     void Remove(Channel& channel)
@@ -267,41 +330,55 @@ private:
         if (channel.fd < 0)
             return;
         // Removed while still locked, so no one takes it for a journal left behind.
-        ::unlink(FileOf(channel).c_str());
+        const std::string file = FileOf(channel);
+        ::unlinkat(channel.folderFd, file.substr(file.rfind('/') + 1).c_str(), 0);
         ::close(channel.fd);
+        ::close(channel.folderFd);
         channel.fd = -1;
-    }
-
-    void Fail(Channel& channel, const std::function<void(const std::string&, int)>& onFailure)
-    {
-        const int error = errno;
-        Remove(channel);
-        {
-            std::lock_guard lock(mutex_);
-            channel.failed = true;
-            channel.pending.clear();
-        }
-        if (onFailure)
-            onFailure(channel.folder, error);
+        channel.folderFd = -1;
     }
 
     std::mutex mutex_;
     std::condition_variable wake_;
     std::condition_variable done_;
     std::vector<std::shared_ptr<Channel>> channels_;
-    std::function<void(const std::string&, int)> onFailure_;
+    std::function<void(const std::string&, const std::string&)> onFailure_;
     std::uint64_t flushAsked_ = 0;
     std::uint64_t flushDone_ = 0;
     bool stop_ = false;
     bool forkedAway_ = false;
+    bool told_ = false;             // the writer thread's own
     std::thread* thread_ = nullptr; // left alone in a forked process, where it does not run
 };
 
 } // namespace
 
-std::shared_ptr<Channel> Open(const std::string& folder, std::string header)
+std::shared_ptr<Channel> Open(const std::string& folder, std::string header, std::string basePath,
+                              FileIdentity baseIdentity)
 {
-    return Writer::Instance().Open(folder, std::move(header));
+    auto channel = std::make_shared<Channel>();
+    channel->folder = folder;
+    channel->header = std::move(header);
+    channel->basePath = std::move(basePath);
+    channel->baseIdentity = baseIdentity;
+    return Writer::Instance().Open(channel);
+}
+
+std::shared_ptr<Channel> Adopt(const std::string& folder, const std::string& file, int fd, off_t length)
+{
+    std::string reason;
+    const int folderFd = OpenFolder(folder, false, reason);
+    if (folderFd < 0 || ::ftruncate(fd, length) != 0 || ::lseek(fd, length, SEEK_SET) != length) {
+        if (folderFd >= 0)
+            ::close(folderFd);
+        return nullptr;
+    }
+    auto channel = std::make_shared<Channel>();
+    channel->folder = folder;
+    channel->folderFd = folderFd;
+    channel->fd = fd;
+    channel->file = file;
+    return Writer::Instance().Open(channel);
 }
 
 void Append(Channel& channel, std::int64_t position, std::int64_t removed, std::string_view inserted)
@@ -313,7 +390,7 @@ void Discard(const std::shared_ptr<Channel>& channel) { Writer::Instance().Disca
 
 void Flush() { Writer::Instance().Flush(); }
 
-void SetFailureHandler(std::function<void(const std::string& folder, int error)> handler)
+void SetFailureHandler(std::function<void(const std::string& folder, const std::string& reason)> handler)
 {
     Writer::Instance().SetFailureHandler(std::move(handler));
 }

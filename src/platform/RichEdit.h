@@ -119,9 +119,10 @@ public:
     void EndEditGroup();
 
     // Makes the edits of a journal left behind on the text that was loaded, which must be the
-    // one they were made on (EPlatformError otherwise, and nothing is changed); the text is
-    // then modified.
-    void Replay(const LeftJournal& left);
+    // one they were made on, or in an empty Untitled document on the copy of that text the
+    // journal keeps (EPlatformError otherwise, and nothing is changed); the text is then
+    // modified, and the journal goes on as this document's own.
+    void Replay(LeftJournal& left);
 
     void SetFocus();
     void Refresh();

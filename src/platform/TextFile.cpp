@@ -1,6 +1,7 @@
 #include "platform/TextFile.h"
 
 #include "platform/FileWrite.h"
+#include "platform/SaveLock.h"
 #include "text/TextDocument.h"
 
 #include <cerrno>
@@ -452,6 +453,7 @@ FileIdentity WriteWholeFile(const AnsiString& path, std::string_view bytes, cons
 
     if (!ValidPath(path))
         throw EFCreateError(Format("Cannot create file %s", path));
+    const std::lock_guard saving(SaveLock());
     Target target;
     FindTarget(path, expected, target);
     const struct stat& old = target.old;

@@ -31,6 +31,9 @@ replayed() {
         $text =~ s/\r\n|\r|\n/\r\n/g;
         my $at = 12;
         $at += 8 + unpack("Q<", substr($journal, $at, 8)) + 8;
+        # The copy of the file the edits were made on.
+        my $copy = unpack("Q<", substr($journal, $at, 8));
+        $at += 8 + ($copy == ~0 ? 0 : $copy);
         while ($at + 24 <= length $journal) {
             my ($length, $position, $removed) = unpack("Q<Q<Q<", substr($journal, $at, 24));
             last if $at + 16 + $length > length $journal;
@@ -50,6 +53,8 @@ journal_gives() {
 wait_journal() {
     e2e_until "the journal to hold the edits" journal_gives "$1" "$2"
 }
+
+has_journal() { [ -n "$(ls "$journals"/*.journal 2>/dev/null)" ]; }
 
 kill_tarvik() {
     kill -KILL "$tarvik_pid"
@@ -141,7 +146,7 @@ done
 echo "== d. edits given up at Exit"
 cp "$docs/page.txt" loaded
 e2e_start_tarvik "$docs" page.txt
-maximize_document page
+e2e_maximize_document page
 e2e_type "$frame" "given up "
 { printf 'given up '; cat loaded; } >expected
 wait_journal loaded expected
@@ -152,5 +157,95 @@ e2e_wait_exit "File > Exit, No"
 cmp -s "$docs/page.txt" loaded || e2e_fail "page.txt changed though No was answered"
 [ -z "$(ls "$journals"/*.journal 2>/dev/null)" ] || e2e_fail "a journal was left after Exit, No: $(ls "$journals")"
 e2e_ok "Exit answered No left no journal"
+
+# --- e. the X server goes -------------------------------------------------------------------
+# Qt ends the program when its display connection breaks: the journal must stay, synced.
+echo "== e. the X server ends"
+cp "$docs/page.txt" loaded
+e2e_start_tarvik "$docs" page.txt
+e2e_maximize_document page
+e2e_type "$frame" "display gone "
+{ printf 'display gone '; cat loaded; } >expected
+wait_journal loaded expected
+kill "$xvfb_pid"
+wait "$xvfb_pid" 2>/dev/null
+xvfb_pid=
+e2e_until "tarvik to end with its display" e2e_ended
+wait "$tarvik_pid" 2>/dev/null
+tarvik_pid=
+journal_gives loaded expected || e2e_fail "the journal was lost with the display: $(ls "$journals")"
+e2e_ok "the journal stayed when the display went"
+e2e_start_x
+export XDG_STATE_HOME="$work/state"
+recover_and_save page "$docs/page.txt" expected
+e2e_ok "the edits made before the display went came back"
+e2e_keys "$frame" alt+f x
+e2e_wait_exit "File > Exit"
+
+# --- f. SIGTERM in the middle of a save ------------------------------------------------------
+# A file with a second name is written over in place. gdb holds the thread that saves where it
+# has taken the room for the new bytes and not yet written them; SIGTERM comes then, and the
+# saving thread is let go only once the program has ended or its signal thread waits. The save
+# must end before the program does, rather than leave the old bytes and zeros.
+echo "== f. SIGTERM while saving in place"
+
+# Process $1 has ended, or its thread that hears the end signals waits (futex) rather than
+# reading its pipe.
+signal_heard() {
+    local task
+    kill -0 "$1" 2>/dev/null || return 0
+    for task in /proc/"$1"/task/*; do
+        [ "$(cat "$task/comm" 2>/dev/null)" = tarvik-signals ] || continue
+        [ "$(cut -d' ' -f1 "$task/syscall" 2>/dev/null)" = 202 ] && return 0
+    done
+    return 1
+}
+
+# Whether gdb may attach to a process that is not its own child.
+may_attach() { [ "$(id -u)" = 0 ] || [ "$(cat /proc/sys/kernel/yama/ptrace_scope 2>/dev/null || echo 0)" = 0 ]; }
+
+if ! command -v gdb >/dev/null 2>&1; then
+    echo "skipped: gdb is not installed"
+elif ! may_attach; then
+    echo "skipped: gdb may not attach to the program (kernel.yama.ptrace_scope)"
+else
+    perl -e 'print "a line of the file that is saved in place\n" x 1500000' >"$docs/linked.txt"
+    ln -f "$docs/linked.txt" "$docs/other-name.txt"
+    e2e_start_tarvik "$docs" linked.txt
+    e2e_maximize_document linked
+    e2e_type "$frame" "saved "
+    { printf 'saved '; sed 's/$/\r/' "$docs/other-name.txt"; } >expected
+    e2e_until "the journal to be made" has_journal
+    mkfifo "$work/gdb.in"
+    # Its commands come one by one through the pipe, as the steps below call for them.
+    # It attaches without stopping the program, and sets a breakpoint once it has read the
+    # program's libraries.
+    gdb -q -nx -ex 'set confirm off' -ex 'set non-stop on' -ex "attach $tarvik_pid &" \
+        -ex 'handle SIGTERM nostop noprint pass' <"$work/gdb.in" >"$work/gdb.log" 2>&1 &
+    gdb_pid=$!
+    exec 7>"$work/gdb.in"
+    e2e_until "gdb to attach" grep -q '^Using host libthread_db' "$work/gdb.log"
+    printf 'break posix_fallocate\necho watching-fallocate\\n\n' >&7
+    e2e_until "gdb to watch for posix_fallocate" grep -q 'watching-fallocate' "$work/gdb.log"
+    e2e_keys "$frame" alt+f s
+    e2e_until "the save to take room" grep -q 'hit Breakpoint 1, .*posix_fallocate' "$work/gdb.log"
+    echo finish >&7
+    e2e_until "the room to be taken" grep -q 'Value returned' "$work/gdb.log"
+    kill -TERM "$tarvik_pid"
+    # Ending here is the fault looked for: it is told below by what the file holds.
+    held_pid=$tarvik_pid tarvik_pid=
+    e2e_until "the signal to be heard" signal_heard "$held_pid"
+    tarvik_pid=$held_pid
+    printf 'detach\nquit\n' >&7
+    exec 7>&-
+    e2e_until "tarvik to end on SIGTERM" e2e_ended
+    status=0
+    wait "$tarvik_pid" 2>/dev/null || status=$?
+    tarvik_pid=
+    wait "$gdb_pid"
+    [ "$status" -eq 143 ] || e2e_fail "tarvik ended with status $status on SIGTERM: $(cat "$work/gdb.log")"
+    cmp -s "$docs/linked.txt" expected || e2e_fail "the file was left half saved ($(stat -c %s "$docs/linked.txt") bytes)"
+    e2e_ok "SIGTERM waited for the save in place to end"
+fi
 
 echo "PASS: the work of a killed program came back byte for byte"

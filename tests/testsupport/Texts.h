@@ -93,10 +93,22 @@ inline std::string RecoverQuestion(const std::string& document)
 {
     return "Tarvik ended before the changes to " + document + " were saved. Recover them?";
 }
-inline std::string CannotRecoverChangedFile(const std::string& path)
+// The journal keeps a copy of the file the edits were made on, which is gone or changed.
+inline std::string RecoverFromCopyQuestion(const std::string& path, bool away)
+{
+    return "Tarvik ended before the changes to " + path + " were saved, and the file " +
+           (away ? "is not there now" : "has changed since") +
+           ". Recover the text they were made on, with the changes, in a new Untitled window?";
+}
+inline std::string CannotFindFile(const std::string& path)
+{
+    return "Sorry, Tarvik cannot find " + path +
+           " to recover the unsaved changes to it. They are kept, and offered again at the next start.";
+}
+inline std::string CannotRecoverChangedFile(const std::string& path, const std::string& journal)
 {
     return "Sorry, Tarvik cannot recover the unsaved changes to " + path +
-           ": the file is no longer as it was when they were made.";
+           ": the file is no longer as it was when they were made. They are left in " + journal + ".";
 }
 inline std::string DamagedJournal(const std::string& journal)
 {
