@@ -7,8 +7,8 @@
 
 #include "forms/MDIEdit.h"
 #include "forms/MDIFrame.h"
+#include "journal/Journal.h"
 #include "platform/Application.h"
-#include "platform/Journal.h"
 #include "platform/Modal.h"
 #include "testsupport/Widgets.h"
 

@@ -3,8 +3,8 @@
 // test decides when the "crash" comes. The writer's sync is waited for with FlushJournals.
 #include "forms/MDIEdit.h"
 #include "forms/MDIFrame.h"
+#include "journal/Journal.h"
 #include "platform/Application.h"
-#include "platform/Journal.h"
 #include "testsupport/Files.h"
 #include "testsupport/Nobody.h"
 #include "testsupport/Program.h"

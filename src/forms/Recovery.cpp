@@ -1,7 +1,7 @@
 // The unsaved edits that ended Tarvik processes left behind, offered back at start.
 #include "forms/MDIEdit.h"
 #include "forms/MDIFrame.h"
-#include "platform/Journal.h"
+#include "journal/Journal.h"
 
 namespace {
 

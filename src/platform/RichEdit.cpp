@@ -2,8 +2,8 @@
 // the edits the forms make. The view's own operations are on the Qt side (qt/RichEdit.cpp).
 #include "platform/RichEdit.h"
 
+#include "journal/Journal.h"
 #include "platform/Forms.h"
-#include "platform/Journal.h"
 #include "platform/TextFile.h"
 #include "text/EditBuffer.h"
 

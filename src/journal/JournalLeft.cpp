@@ -1,7 +1,7 @@
-#include "platform/Journal.h"
+#include "journal/Journal.h"
 
-#include "platform/JournalBase.h"
-#include "platform/JournalFolder.h"
+#include "journal/JournalBase.h"
+#include "journal/JournalFolder.h"
 #include "platform/TextFile.h"
 #include "text/TextDocument.h"
 

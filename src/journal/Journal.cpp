@@ -1,8 +1,8 @@
-#include "platform/Journal.h"
+#include "journal/Journal.h"
 
+#include "journal/JournalSignals.h"
+#include "journal/JournalWriter.h"
 #include "platform/Dialogs.h"
-#include "platform/JournalSignals.h"
-#include "platform/JournalWriter.h"
 #include "platform/MainThread.h"
 
 #include <csignal>

@@ -1,7 +1,7 @@
 #pragma once
 // The state folder that holds the journals, and the files in it, reached only through the
 // folder's own descriptor: another user who can write where the path leads must not make the
-// program write elsewhere. Internal to the platform layer.
+// program write elsewhere. Internal to the journal.
 #include <string>
 #include <string_view>
 #include <sys/stat.h>

@@ -1,9 +1,9 @@
-#include "platform/JournalWriter.h"
+#include "journal/JournalWriter.h"
 
+#include "journal/JournalBase.h"
+#include "journal/JournalFolder.h"
+#include "journal/JournalFormat.h"
 #include "platform/FileWrite.h"
-#include "platform/JournalBase.h"
-#include "platform/JournalFolder.h"
-#include "platform/JournalFormat.h"
 
 #include <algorithm>
 #include <cerrno>

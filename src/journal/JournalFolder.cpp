@@ -1,4 +1,4 @@
-#include "platform/JournalFolder.h"
+#include "journal/JournalFolder.h"
 
 #include "platform/FileWrite.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The thread that writes the journals, so that the GUI thread never waits on the disk: edits
 // are queued in memory, the writer appends them to their files as they come and syncs the
-// files to disk at most a second after they were written. Internal to the platform layer.
+// files to disk at most a second after they were written. Internal to the journal.
 #include "platform/FileIdentity.h"
 
 #include <cstdint>

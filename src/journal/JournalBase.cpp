@@ -1,4 +1,4 @@
-#include "platform/JournalBase.h"
+#include "journal/JournalBase.h"
 
 #include "platform/FileWrite.h"
 #include "text/TextDocument.h"

@@ -3,8 +3,8 @@
 // lies in the state folder ($XDG_STATE_HOME/tarvik, or ~/.local/state/tarvik), saying what the
 // document was opened from and then each edit. The process that writes a journal holds a lock
 // on it; a journal that nobody holds was left by a process that ended without saving.
+#include "journal/JournalFormat.h"
 #include "platform/FileIdentity.h"
-#include "platform/JournalFormat.h"
 #include "platform/Types.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 #pragma once
 // The copy of a document's file that its journal keeps, the text the edits are made on: what
-// recovers them when the file has changed or is not there. Internal to the platform layer.
+// recovers them when the file has changed or is not there. Internal to the journal.
+#include "journal/JournalFormat.h"
 #include "platform/FileIdentity.h"
-#include "platform/JournalFormat.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "platform/JournalFormat.h"
+#include "journal/JournalFormat.h"
 
 #include <algorithm>
 #include <bit>

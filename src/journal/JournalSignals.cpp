@@ -1,6 +1,6 @@
-#include "platform/JournalSignals.h"
+#include "journal/JournalSignals.h"
 
-#include "platform/Journal.h"
+#include "journal/Journal.h"
 #include "platform/SaveLock.h"
 
 #include <cerrno>
