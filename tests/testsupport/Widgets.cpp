@@ -1,9 +1,9 @@
 #include "testsupport/Widgets.h"
 
-#include "platform/qt/EditorView.h"
 #include "platform/qt/FormHost.h"
 #include "platform/qt/Native.h"
 #include "platform/qt/Printing.h"
+#include "platform/qt/editor/EditorView.h"
 #include "text/WrapLayout.h"
 
 #include <QScrollBar>

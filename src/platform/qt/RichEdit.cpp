@@ -3,11 +3,11 @@
 #include "platform/RichEdit.h"
 
 #include "platform/Forms.h"
-#include "platform/qt/ByteTextMime.h"
 #include "platform/qt/Codec.h"
-#include "platform/qt/EditorView.h"
 #include "platform/qt/Native.h"
 #include "platform/qt/Printing.h"
+#include "platform/qt/editor/ByteTextMime.h"
+#include "platform/qt/editor/EditorView.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,9 +1,9 @@
-#include "platform/qt/EditorAccessible.h"
+#include "platform/qt/editor/EditorAccessible.h"
 
 #include "platform/Application.h"
 #include "platform/qt/Codec.h"
-#include "platform/qt/EditorView.h"
-#include "platform/qt/ReaderCalls.h"
+#include "platform/qt/editor/EditorView.h"
+#include "platform/qt/editor/ReaderCalls.h"
 #include "text/Words.h"
 
 #include <QAccessibleWidget>

@@ -1,4 +1,4 @@
-#include "platform/qt/ReaderCalls.h"
+#include "platform/qt/editor/ReaderCalls.h"
 
 #include <QAccessible>
 #include <QAccessibleInterface>

@@ -1,4 +1,4 @@
-#include "platform/qt/ByteTextMime.h"
+#include "platform/qt/editor/ByteTextMime.h"
 
 #include "platform/qt/Codec.h"
 

@@ -1,10 +1,10 @@
-#include "platform/qt/EditorView.h"
+#include "platform/qt/editor/EditorView.h"
 
 #include "platform/Application.h"
-#include "platform/qt/ByteTextMime.h"
 #include "platform/qt/Codec.h"
-#include "platform/qt/EditorAccessible.h"
 #include "platform/qt/FormHost.h"
+#include "platform/qt/editor/ByteTextMime.h"
+#include "platform/qt/editor/EditorAccessible.h"
 #include "text/TabStops.h"
 #include "text/Words.h"
 

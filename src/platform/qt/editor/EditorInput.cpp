@@ -1,13 +1,13 @@
 // The editor's input: keys, input methods, the mouse, the clipboard, drag and drop.
-#include "platform/qt/EditorView.h"
+#include "platform/qt/editor/EditorView.h"
 
 #include "platform/Application.h"
 #include "platform/Forms.h"
 #include "platform/Menus.h"
-#include "platform/qt/ByteTextMime.h"
 #include "platform/qt/Codec.h"
 #include "platform/qt/FormHost.h"
 #include "platform/qt/Native.h"
+#include "platform/qt/editor/ByteTextMime.h"
 #include "text/Words.h"
 
 #include <QApplication>
