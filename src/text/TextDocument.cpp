@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace text {
 namespace {
@@ -16,6 +17,9 @@ namespace {
 constexpr Position kMinGap = 64 * 1024;
 
 Position GapFor(Position length) { return std::max(kMinGap, length / 16); }
+
+// Removed runs from this size on are handed over, not copied, when they are the larger part.
+constexpr Position kHandOver = 1 << 20;
 
 std::unique_ptr<char, void (*)(void*)> Allocate(Position capacity)
 {
@@ -38,6 +42,14 @@ bool HasLineBreak(std::string_view bytes)
 }
 
 } // namespace
+
+ByteBlock::~ByteBlock() { std::free(data_); }
+
+char* ByteBlock::Release()
+{
+    size_ = 0;
+    return std::exchange(data_, nullptr);
+}
 
 Position FollowChange(Position pos, const TextChange& change)
 {
@@ -296,6 +308,65 @@ void TextDocument::ReplaceBytes(Position from, Position to, std::string_view byt
 
 Position TextDocument::Replace(Position from, Position to, std::string_view bytes)
 {
+    return ReplaceWith(from, to, bytes, nullptr);
+}
+
+Position TextDocument::PutBack(Position from, Position to, SharedBytes bytes)
+{
+    const std::string_view view = bytes->View();
+    return ReplaceWith(from, to, view, &bytes);
+}
+
+void TextDocument::CopyOut(Position from, Position to, char* out) const
+{
+    std::string scratch;
+    const Position split = std::clamp(gapStart_, from, to);
+    std::memcpy(out, Read(from, split, scratch).data(), size_t(split - from));
+    std::memcpy(out + (split - from), Read(split, to, scratch).data(), size_t(to - split));
+}
+
+SharedBytes TextDocument::Rebuild(Position from, Position to, std::string_view bytes, SharedBytes* block, bool handOver)
+{
+    const Position length = Length();
+    const Position inserted = Position(bytes.size());
+    const Position capacity = length - (to - from) + inserted + GapFor(length - (to - from) + inserted);
+    const Position after = length - to;
+    char* fresh = nullptr;
+    if (block) {
+        // realloc grows a large block by remapping its pages; the bytes move up to their place.
+        char* taken = (*block)->Release();
+        fresh = static_cast<char*>(std::realloc(taken, size_t(capacity)));
+        if (!fresh) {
+            std::free(taken);
+            throw std::bad_alloc();
+        }
+        block->reset();
+        std::memmove(fresh + from, fresh, size_t(inserted));
+    } else {
+        fresh = Allocate(capacity).release();
+        std::memcpy(fresh + from, bytes.data(), size_t(inserted));
+    }
+    CopyOut(0, from, fresh);
+    CopyOut(to, length, fresh + capacity - after);
+    SharedBytes removed;
+    if (handOver) {
+        char* old = data_.get();
+        const Position split = std::clamp(gapStart_, from, to);
+        std::memmove(old, old + from, size_t(split - from));
+        std::memmove(old + (split - from), old + split + GapLength(), size_t(to - split));
+        char* shrunk = static_cast<char*>(std::realloc(old, size_t(to - from)));
+        data_.release();
+        removed = std::make_shared<ByteBlock>(shrunk ? shrunk : old, to - from);
+    }
+    data_.reset(fresh);
+    capacity_ = capacity;
+    gapStart_ = from + inserted;
+    gapEnd_ = capacity - after;
+    return removed;
+}
+
+Position TextDocument::ReplaceWith(Position from, Position to, std::string_view bytes, SharedBytes* block)
+{
     WidenToBreaks(from, to);
     if (from == to && bytes.empty())
         return from;
@@ -303,21 +374,33 @@ Position TextDocument::Replace(Position from, Position to, std::string_view byte
     if (bytes.empty())
         bytes = std::string_view("", 0);
     std::string normalised;
-    if (HasLineBreak(bytes)) {
+    if (!block && HasLineBreak(bytes) && detail::CountLoneBreaks(bytes.data(), bytes.size()) > 0) {
         normalised = NormaliseLineBreaks(bytes);
         bytes = normalised;
     }
     const Position inserted = Position(bytes.size());
-    CheckLength(Length() - (to - from) + inserted);
+    const Position removedLength = to - from;
+    const Position kept = Length() - removedLength;
+    CheckLength(kept + inserted);
     KeepSnapshot();
-    ReserveGap(inserted - (to - from));
+    const bool handOver = removedLength >= kHandOver && removedLength >= kept + inserted;
+    const bool takeOver = block && block->use_count() == 1 && inserted >= kHandOver && inserted >= kept;
+    const bool rebuild = handOver || takeOver;
+    if (!rebuild)
+        ReserveGap(inserted - removedLength);
     std::string removed;
-    if (!observers_.empty() && to > from)
+    if (!handOver && !observers_.empty() && to > from)
         removed = Range(from, to);
-
-    TextChange change{from, to - from, inserted, removed, bytes};
-    ReplaceLineStarts(change, bytes);
-    ReplaceBytes(from, to, bytes);
+    TextChange change{from, removedLength, inserted, removed, bytes};
+    if (rebuild) {
+        change.removedBlock = Rebuild(from, to, bytes, takeOver ? block : nullptr, handOver);
+        if (handOver)
+            change.removed = change.removedBlock->View();
+        change.inserted = {data_.get() + from, size_t(inserted)};
+    } else {
+        ReplaceBytes(from, to, bytes);
+    }
+    ReplaceLineStarts(change, change.inserted);
     ++revision_;
     for (TextObserver* observer : observers_)
         observer->TextChanged(change);

@@ -23,6 +23,25 @@ constexpr Position kNotFound = -1;
 // CR LF, lone CR and lone LF each become CR LF; every other byte, NUL included, is kept.
 std::string NormaliseLineBreaks(std::string_view bytes);
 
+// Bytes in a block of their own, which the document and its undo history hand to each other
+// instead of copying them: a large run an edit removed, or one an undo puts back.
+class ByteBlock {
+public:
+    // Takes data, a block from malloc.
+    ByteBlock(char* data, Position size) : data_(data), size_(size) {}
+    ~ByteBlock();
+    ByteBlock(const ByteBlock&) = delete;
+    ByteBlock& operator=(const ByteBlock&) = delete;
+    std::string_view View() const { return {data_, size_t(size_)}; }
+    // The block is the caller's, to free; this one is left empty.
+    char* Release();
+
+private:
+    char* data_;
+    Position size_;
+};
+using SharedBytes = std::shared_ptr<ByteBlock>;
+
 // What an edit did, as the observers see it right after it was made: the text from position
 // on was `removed` and is now `inserted`. The views are valid only during the call. The edit
 // began in `line`, took the line breaks that ended removedLines lines from there and brought
@@ -33,6 +52,9 @@ struct TextChange {
     Position insertedLength = 0;
     std::string_view removed;
     std::string_view inserted;
+    // Set when the removed run was large: the block `removed` views, which an observer may keep
+    // instead of copying it.
+    SharedBytes removedBlock = nullptr;
     Position line = 0;
     Position removedLines = 0;
     Position insertedLines = 0;
@@ -114,6 +136,9 @@ public:
     // Returns the end of the inserted text. Throws
     // std::length_error, changing nothing, when the text would exceed kMaxDocumentBytes.
     Position Replace(Position from, Position to, std::string_view bytes);
+    // As above with bytes already normalised; the block becomes the document's buffer, with no
+    // copy, when no one else holds it and it is the larger part of the text.
+    Position PutBack(Position from, Position to, SharedBytes bytes);
     Position Insert(Position at, std::string_view bytes) { return Replace(at, at, bytes); }
     void Erase(Position from, Position to) { Replace(from, to, {}); }
 
@@ -137,6 +162,11 @@ private:
     void WidenToBreaks(Position& from, Position& to) const;
     void ReplaceLineStarts(TextChange& change, std::string_view bytes);
     void ReplaceBytes(Position from, Position to, std::string_view bytes);
+    Position ReplaceWith(Position from, Position to, std::string_view bytes, SharedBytes* block);
+    // A large edit: the text is built anew around the inserted bytes (in the block, when it can
+    // be taken over), and the old buffer, with the removed run moved to its start, is handed on.
+    SharedBytes Rebuild(Position from, Position to, std::string_view bytes, SharedBytes* block, bool handOver);
+    void CopyOut(Position from, Position to, char* out) const;
     // Before a change: the snapshot still held gets its own copy of the text.
     void KeepSnapshot();
 
