@@ -6,6 +6,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -104,6 +105,8 @@ private slots:
     void redoMakesTheStepAgain();
     void savePoint();
     void randomEditsAgainstModel();
+    void largeRunsHandedOver_data();
+    void largeRunsHandedOver();
 };
 
 void TextDocumentTest::normalise_data()
@@ -496,6 +499,104 @@ void TextDocumentTest::randomEditsAgainstModel()
         QCOMPARE(buffer.History().CanUndo(), model.CanUndo());
         QCOMPARE(buffer.History().CanRedo(), model.CanRedo());
     }
+}
+
+namespace {
+
+// Lines of 80 bytes, megabytes of them: more than the document hands over instead of copying.
+std::string ManyLines(size_t lines)
+{
+    std::string text;
+    for (size_t i = 0; i < lines; ++i) {
+        std::string line = "line " + std::to_string(i) + " ";
+        line.resize(78, char('a' + i % 26));
+        text += line + "\r\n";
+    }
+    return text;
+}
+
+void CompareWithModel(const TextDocument& doc, const std::string& model)
+{
+    QCOMPARE(doc.Length(), Position(model.size()));
+    QVERIFY(doc.Text() == model);
+    const std::vector<Position> starts = reference::LineStarts(model);
+    QCOMPARE(doc.LineCount(), Position(starts.size()));
+    for (size_t line = 0; line < starts.size(); ++line)
+        QCOMPARE(doc.LineStart(Position(line)), starts[line]);
+}
+
+// A run of a megabyte or more that is larger than the text left must be handed over.
+struct RemovedRuns : text::TextObserver {
+    explicit RemovedRuns(const TextDocument& doc) : doc(doc) {}
+    void TextChanged(const text::TextChange& change) override
+    {
+        removed.emplace_back(change.removed);
+        const bool large = change.removedLength >= (1 << 20) && change.removedLength >= doc.Length();
+        handedOver.push_back(change.removedBlock != nullptr && change.removedBlock->View() == change.removed);
+        expected.push_back(large);
+    }
+    void TextLoaded() override {}
+    const TextDocument& doc;
+    std::vector<std::string> removed;
+    std::vector<bool> handedOver;
+    std::vector<bool> expected;
+};
+
+} // namespace
+
+void TextDocumentTest::largeRunsHandedOver_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("gapAt");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("insertLines");
+    const int lines = 40000;
+    const int length = lines * 80;
+    QTest::newRow("most of the text deleted") << lines << length << 160 << length - 80 << 0;
+    QTest::newRow("a run across the gap") << lines << length / 2 + 3 << 10 << length - 10 << 0;
+    QTest::newRow("all replaced by a little") << lines << 7 << 0 << length << 2;
+    QTest::newRow("megabytes into a small text") << 2 << 80 << 80 << 80 << lines;
+    QTest::newRow("megabytes over a selection") << 3 << 40 << 80 << 170 << lines;
+}
+
+// A large removed run goes to the history as the buffer's own bytes, and comes back as the
+// document's buffer; the text and its lines are as a plain model makes them at every step.
+void TextDocumentTest::largeRunsHandedOver()
+{
+    QFETCH(int, lines);
+    QFETCH(int, gapAt);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(int, insertLines);
+    const std::string before = ManyLines(size_t(lines));
+    const std::string inserted = insertLines == 2 ? std::string("new\r\nline") : ManyLines(size_t(insertLines));
+    std::string after = before;
+    after.replace(size_t(from), size_t(to - from), inserted);
+
+    TextDocument doc;
+    LoadWithGapAt(doc, before, gapAt);
+    text::UndoHistory history(doc);
+    RemovedRuns runs(doc);
+    doc.AddObserver(&runs);
+    doc.Replace(from, to, inserted);
+    CompareWithModel(doc, after);
+    for (int round = 0; round < 2; ++round) {
+        history.Undo();
+        CompareWithModel(doc, before);
+        history.Redo();
+        CompareWithModel(doc, after);
+    }
+    history.Undo();
+    CompareWithModel(doc, before);
+    doc.RemoveObserver(&runs);
+
+    // Each removed run as the observers saw it; the large ones handed over.
+    const std::string removedByEdit = before.substr(size_t(from), size_t(to - from));
+    const std::vector<std::string> expected{removedByEdit, inserted, removedByEdit, inserted, removedByEdit, inserted};
+    QVERIFY(runs.removed == expected);
+    QVERIFY(runs.handedOver == runs.expected);
+    QVERIFY(std::count(runs.expected.begin(), runs.expected.end(), true) >= 3);
 }
 
 QTEST_GUILESS_MAIN(TextDocumentTest)
