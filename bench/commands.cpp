@@ -191,9 +191,8 @@ void LeaveJournal(Command& c)
     Drain();
 }
 
-void FirstKeyAfterFindNext(Command& c)
+void FindNext(Command& c)
 {
-    c.Load();
     TFindDialog* dialog = c.edit->FindDialog;
     dialog->Execute();
     dialog->SetFindText(std::string(1, kReplaceChar));
@@ -202,6 +201,16 @@ void FirstKeyAfterFindNext(Command& c)
     dialog->Press("FindNext");
     dialog->CloseDialog();
     Drain();
+}
+
+// The first pass and a key move the gap to the matches, which the first key after a load pays
+// for once; the key after the second pass (shown again, so it takes a new snapshot) is timed.
+void FirstKeyAfterFindNext(Command& c)
+{
+    c.Load();
+    FindNext(c);
+    c.Key();
+    FindNext(c);
     const int length = c.edit->Editor->GetTextLen();
     const double first = c.Key();
     const double second = c.Key();

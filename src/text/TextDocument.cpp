@@ -18,6 +18,10 @@ constexpr Position kMinGap = 64 * 1024;
 
 Position GapFor(Position length) { return std::max(kMinGap, length / 16); }
 
+// What a snapshot keeps of the changes made since it was taken, before it copies the text.
+constexpr Position kSnapshotBytes = 1 << 20;
+constexpr size_t kSnapshotChanges = 4096;
+
 // Removed runs from this size on are handed over, not copied, when they are the larger part.
 constexpr Position kHandOver = 1 << 20;
 
@@ -62,8 +66,12 @@ TextDocument::TextDocument() : data_(Allocate(kMinGap)), capacity_(kMinGap), gap
 
 TextDocument::~TextDocument()
 {
-    if (const auto snapshot = snapshot_.lock())
-        snapshot->document_ = nullptr;
+    following_.push_back(snapshot_);
+    for (const auto& held : following_)
+        if (const auto snapshot = held.lock()) {
+            snapshot->document_ = nullptr;
+            snapshot->changes_.clear();
+        }
 }
 
 void TextDocument::Load(std::string_view bytes)
@@ -94,7 +102,7 @@ void TextDocument::LoadFrom(Position size, const std::function<void(char* out)>&
     if (added > 0)
         detail::FindLineStarts(data.get(), size_t(length), starts);
 
-    KeepSnapshot();
+    KeepSnapshots();
     data_ = std::move(data);
     capacity_ = capacity;
     gapStart_ = length;
@@ -176,26 +184,104 @@ std::string_view TextDocument::Contiguous()
 
 std::shared_ptr<const TextSnapshot> TextDocument::Snapshot()
 {
-    // One that is still held is of this text: every change lets it go.
+    // One that is still held is of this text: every change moves it to following_.
     std::shared_ptr<TextSnapshot> snapshot = snapshot_.lock();
     if (!snapshot) {
         snapshot = std::make_shared<TextSnapshot>();
         snapshot->document_ = this;
+        snapshot->length_ = Length();
         snapshot_ = snapshot;
     }
     return snapshot;
 }
 
-void TextDocument::KeepSnapshot()
+void TextDocument::CopyInto(TextSnapshot& snapshot)
 {
-    if (const auto snapshot = snapshot_.lock()) {
-        snapshot->copy_ = Text();
-        snapshot->document_ = nullptr;
-    }
-    snapshot_.reset();
+    TurnBack(snapshot.changes_);
+    snapshot.copy_ = Text();
+    TurnForward(snapshot.changes_);
+    snapshot.changes_.clear();
+    snapshot.document_ = nullptr;
 }
 
-Position TextSnapshot::Length() const { return document_ ? document_->Length() : Position(copy_.size()); }
+void TextDocument::KeepSnapshots()
+{
+    for (const auto& snapshot : FollowingSnapshots(kMaxDocumentBytes, kMaxDocumentBytes))
+        CopyInto(*snapshot);
+}
+
+std::vector<std::shared_ptr<TextSnapshot>> TextDocument::FollowingSnapshots(Position removed, Position inserted)
+{
+    following_.push_back(std::exchange(snapshot_, {}));
+    std::vector<std::shared_ptr<TextSnapshot>> following;
+    std::erase_if(following_, [&](const std::weak_ptr<TextSnapshot>& held) {
+        const auto snapshot = held.lock();
+        if (!snapshot)
+            return true;
+        if (snapshot->changedBytes_ + removed + inserted <= kSnapshotBytes &&
+            snapshot->changes_.size() < kSnapshotChanges) {
+            following.push_back(snapshot);
+            return false;
+        }
+        CopyInto(*snapshot);
+        return true;
+    });
+    return following;
+}
+
+void TextDocument::KeepChange(const std::vector<std::shared_ptr<TextSnapshot>>& following, Position from,
+                              Position inserted, std::string_view removed)
+{
+    for (const auto& snapshot : following) {
+        snapshot->changedBytes_ += inserted + Position(removed.size());
+        auto& changes = snapshot->changes_;
+        // Typing: one change for the run.
+        if (removed.empty() && !changes.empty() && changes.back().position + changes.back().length == from)
+            changes.back().length += inserted;
+        else
+            changes.push_back({from, inserted, std::string(removed)});
+    }
+}
+
+void TextDocument::Swap(TextSnapshot::Change& change)
+{
+    std::string now = Range(change.position, change.position + change.length);
+    ReserveGap(Position(change.bytes.size()) - change.length);
+    ReplaceBytes(change.position, change.position + change.length, change.bytes);
+    change.length = Position(change.bytes.size());
+    change.bytes = std::move(now);
+}
+
+void TextDocument::TurnBack(std::vector<TextSnapshot::Change>& changes)
+{
+    for (auto change = changes.rbegin(); change != changes.rend(); ++change)
+        Swap(*change);
+}
+
+void TextDocument::TurnForward(std::vector<TextSnapshot::Change>& changes)
+{
+    for (TextSnapshot::Change& change : changes)
+        Swap(change);
+}
+
+Position TextDocument::FindAsItStood(const TextSnapshot& snapshot, Position from, std::string_view pattern,
+                                     bool matchCase)
+{
+    if (snapshot.changes_.empty())
+        return Find(from, pattern, matchCase);
+    TurnBack(snapshot.changes_);
+    Position at = kNotFound;
+    try {
+        at = Find(from, pattern, matchCase);
+    } catch (...) {
+        TurnForward(snapshot.changes_);
+        throw;
+    }
+    TurnForward(snapshot.changes_);
+    return at;
+}
+
+Position TextSnapshot::Length() const { return document_ ? length_ : Position(copy_.size()); }
 
 Position TextDocument::Snap(Position pos) const
 {
@@ -382,14 +468,14 @@ Position TextDocument::ReplaceWith(Position from, Position to, std::string_view 
     const Position removedLength = to - from;
     const Position kept = Length() - removedLength;
     CheckLength(kept + inserted);
-    KeepSnapshot();
+    const auto following = FollowingSnapshots(removedLength, inserted);
     const bool handOver = removedLength >= kHandOver && removedLength >= kept + inserted;
     const bool takeOver = block && block->use_count() == 1 && inserted >= kHandOver && inserted >= kept;
     const bool rebuild = handOver || takeOver;
     if (!rebuild)
         ReserveGap(inserted - removedLength);
     std::string removed;
-    if (!handOver && !observers_.empty() && to > from)
+    if (!handOver && (!observers_.empty() || !following.empty()) && to > from)
         removed = Range(from, to);
     TextChange change{from, removedLength, inserted, removed, bytes};
     if (rebuild) {
@@ -401,6 +487,7 @@ Position TextDocument::ReplaceWith(Position from, Position to, std::string_view 
         ReplaceBytes(from, to, bytes);
     }
     ReplaceLineStarts(change, change.inserted);
+    KeepChange(following, from, inserted, change.removed);
     ++revision_;
     for (TextObserver* observer : observers_)
         observer->TextChanged(change);

@@ -74,9 +74,11 @@ public:
 
 class TextDocument;
 
-// The whole text as it stood when TextDocument::Snapshot took it. While the document stays as it
-// was, the snapshot reads the document's own bytes; the document's next change or load first
-// copies them into the snapshot. So searching a text that is left alone copies nothing.
+// The whole text as it stood when TextDocument::Snapshot took it. It reads the document's own
+// bytes: the document's changes since are kept in it, small ones as the bytes they replaced, and
+// a search turns the document back for its time (so it is an edit, for other threads). Only a
+// large change, a long run of them, or a load copies the text into it; so a key typed after a
+// search waits on no copy.
 class TextSnapshot {
 public:
     // An empty text; also what a snapshot holds once its document is gone.
@@ -87,11 +89,23 @@ public:
 
 private:
     friend class TextDocument;
-    const TextDocument* document_ = nullptr; // while the text is the document's
-    std::string copy_;                       // once it is not
+    // A change since it was taken: position..+length now stands where bytes stood (while the
+    // document is turned back, the other way round).
+    struct Change {
+        Position position = 0;
+        Position length = 0;
+        std::string bytes;
+    };
+    TextDocument* document_ = nullptr; // while the text is the document's and changes_
+    mutable std::vector<Change> changes_;
+    Position changedBytes_ = 0;
+    Position length_ = 0;
+    std::string copy_; // once it is not
 };
 
 class TextDocument {
+    friend class TextSnapshot;
+
 public:
     TextDocument();
     ~TextDocument();
@@ -167,8 +181,19 @@ private:
     // be taken over), and the old buffer, with the removed run moved to its start, is handed on.
     SharedBytes Rebuild(Position from, Position to, std::string_view bytes, SharedBytes* block, bool handOver);
     void CopyOut(Position from, Position to, char* out) const;
-    // Before a change: the snapshot still held gets its own copy of the text.
-    void KeepSnapshot();
+    // Before a change of from..to into inserted bytes: the snapshots still held that the change
+    // would take beyond what they keep get their own copy of the text; the others are returned.
+    std::vector<std::shared_ptr<TextSnapshot>> FollowingSnapshots(Position removed, Position inserted);
+    // After it: they keep it.
+    static void KeepChange(const std::vector<std::shared_ptr<TextSnapshot>>& following, Position from,
+                           Position inserted, std::string_view removed);
+    void KeepSnapshots();
+    void CopyInto(TextSnapshot& snapshot);
+    // The document as the snapshot's text stood, and back.
+    void TurnBack(std::vector<TextSnapshot::Change>& changes);
+    void TurnForward(std::vector<TextSnapshot::Change>& changes);
+    void Swap(TextSnapshot::Change& change);
+    Position FindAsItStood(const TextSnapshot& snapshot, Position from, std::string_view pattern, bool matchCase);
 
     std::unique_ptr<char, void (*)(void*)> data_;
     Position capacity_ = 0;
@@ -181,7 +206,9 @@ private:
     std::uint32_t stepDelta_ = 0;
     std::uint64_t revision_ = 0;
     std::vector<TextObserver*> observers_;
+    // The one of the text as it stands, and those taken before that are still held.
     std::weak_ptr<TextSnapshot> snapshot_;
+    std::vector<std::weak_ptr<TextSnapshot>> following_;
 };
 
 } // namespace text

@@ -291,6 +291,10 @@ void TextDocumentTest::snapshotKeepsTheTextAsItStood_data()
 {
     QTest::addColumn<QString>("change");
     QTest::newRow("an edit before the match") << "edit";
+    QTest::newRow("keys typed, one run") << "typing";
+    QTest::newRow("an erase over the match, a key in its place") << "erase";
+    QTest::newRow("more bytes than it keeps") << "large";
+    QTest::newRow("more edits than it keeps") << "many";
     QTest::newRow("a load") << "load";
     QTest::newRow("the document gone") << "gone";
 }
@@ -305,26 +309,41 @@ void TextDocumentTest::snapshotKeepsTheTextAsItStood()
     // Taken again while nothing changed: the same one.
     QCOMPARE(doc->Snapshot(), snapshot);
     QCOMPARE(snapshot->Find(0, "TWO", false), Position(5));
-    if (change == "edit")
+    if (change == "edit") {
         doc->Insert(0, "two ");
-    else if (change == "load")
+    } else if (change == "typing") {
+        for (Position at = 0; at < 4; ++at)
+            doc->Insert(at, std::string(1, "two "[at]));
+    } else if (change == "erase") {
+        doc->Erase(4, 9);
+        doc->Insert(4, "x");
+    } else if (change == "large") {
+        doc->Insert(3, std::string(3 << 20, 'w'));
+    } else if (change == "many") {
+        for (int i = 0; i < 5000; ++i)
+            doc->Insert(doc->Length() - (i % 3), i % 2 ? "t" : "\r\n");
+    } else if (change == "load") {
         doc->Load("two");
-    else
+    } else {
         doc.reset();
+    }
     if (change == "gone") {
         // Nothing to read once the document is gone.
         QCOMPARE(snapshot->Length(), Position(0));
         QCOMPARE(snapshot->Find(0, "two", false), text::kNotFound);
         return;
     }
+    // Searching the text as it stood leaves the document's as it is.
+    const std::string now = doc->Text();
     QCOMPARE(snapshot->Length(), Position(12));
     QCOMPARE(snapshot->Find(0, "TWO", false), Position(5));
     QCOMPARE(snapshot->Find(6, "two", false), Position(9));
     QCOMPARE(snapshot->Find(0, "two", true), Position(9));
     QCOMPARE(snapshot->Find(10, "two", true), text::kNotFound);
     QCOMPARE(snapshot->Find(13, "t", true), text::kNotFound);
+    QVERIFY(doc->Text() == now);
     // A new one is of the changed text.
-    QCOMPARE(doc->Snapshot()->Find(0, "two", true), Position(0));
+    QCOMPARE(doc->Snapshot()->Find(0, "two", true), reference::Find(now, 0, "two", true));
     QVERIFY(doc->Snapshot() != snapshot);
 }
 
