@@ -122,9 +122,12 @@ struct Command {
     void Measure(const std::string& name, const std::function<void()>& run) const
     {
         Drain();
+        // What the journal still writes of the commands before is theirs.
+        FlushJournals();
         ResetPeak();
         run();
         Drain();
+        FlushJournals();
         Print({"peak memory, " + name, double(ProcStatusKb("VmHWM") - baselineKb) / 1024.0, "MB", kFloorFileSize,
                Goal::MaxRatio, kCommandRatio});
     }

@@ -68,11 +68,15 @@ private:
         std::string bytes;
         // The edits' indexes with those runs, in order.
         std::vector<std::pair<size_t, SharedBytes>> blocks;
+        // And those with a delta from the bytes in the document (ByteDelta.h), in order.
+        std::vector<std::pair<size_t, std::string>> deltas;
         Run run = Run::None;
     };
 
     // The bytes an edit removed, added to the step as its edit number `edit`.
     static void Keep(Step& step, size_t edit, const TextChange& change);
+    // The edit's bytes, for from..to of the document, made from its delta.
+    std::string FromDelta(const std::string& delta, Position from, Position to, Position length) const;
     static void Record(Step& step, const TextChange& change);
     bool JoinRun(const TextChange& change);
     std::uint64_t TopId() const { return steps_.empty() ? 0 : steps_.back().id; }

@@ -570,13 +570,17 @@ void TextDocumentTest::largeRunsHandedOver_data()
     QTest::addColumn<int>("from");
     QTest::addColumn<int>("to");
     QTest::addColumn<int>("insertLines");
+    QTest::addColumn<bool>("handsOver");
     const int lines = 40000;
     const int length = lines * 80;
-    QTest::newRow("most of the text deleted") << lines << length << 160 << length - 80 << 0;
-    QTest::newRow("a run across the gap") << lines << length / 2 + 3 << 10 << length - 10 << 0;
-    QTest::newRow("all replaced by a little") << lines << 7 << 0 << length << 2;
-    QTest::newRow("megabytes into a small text") << 2 << 80 << 80 << 80 << lines;
-    QTest::newRow("megabytes over a selection") << 3 << 40 << 80 << 170 << lines;
+    QTest::newRow("most of the text deleted") << lines << length << 160 << length - 80 << 0 << true;
+    QTest::newRow("a run across the gap") << lines << length / 2 + 3 << 10 << length - 10 << 0 << true;
+    QTest::newRow("all replaced by a little") << lines << 7 << 0 << length << 2 << true;
+    QTest::newRow("megabytes into a small text") << 2 << 80 << 80 << 80 << lines << true;
+    QTest::newRow("megabytes over a selection") << 3 << 40 << 80 << 170 << lines << true;
+    // As Replace All writes a piece: the same text with every "~" now two characters.
+    QTest::newRow("a piece replaced by a text like it") << lines << 100 << 1000 << 600000 << -1 << false;
+    QTest::newRow("all replaced by a text like it") << lines << length << 0 << length << -1 << true;
 }
 
 // A large removed run goes to the history as the buffer's own bytes, and comes back as the
@@ -588,8 +592,14 @@ void TextDocumentTest::largeRunsHandedOver()
     QFETCH(int, from);
     QFETCH(int, to);
     QFETCH(int, insertLines);
+    QFETCH(bool, handsOver);
     const std::string before = ManyLines(size_t(lines));
-    const std::string inserted = insertLines == 2 ? std::string("new\r\nline") : ManyLines(size_t(insertLines));
+    std::string inserted = insertLines == 2 ? std::string("new\r\nline") : ManyLines(size_t(std::max(0, insertLines)));
+    if (insertLines < 0) {
+        inserted.clear();
+        for (const char c : before.substr(size_t(from), size_t(to - from)))
+            inserted += c == 'n' ? std::string("#$") : std::string(1, c);
+    }
     std::string after = before;
     after.replace(size_t(from), size_t(to - from), inserted);
 
@@ -615,7 +625,7 @@ void TextDocumentTest::largeRunsHandedOver()
     const std::vector<std::string> expected{removedByEdit, inserted, removedByEdit, inserted, removedByEdit, inserted};
     QVERIFY(runs.removed == expected);
     QVERIFY(runs.handedOver == runs.expected);
-    QVERIFY(std::count(runs.expected.begin(), runs.expected.end(), true) >= 3);
+    QCOMPARE(std::count(runs.expected.begin(), runs.expected.end(), true) >= 3, handsOver);
 }
 
 QTEST_GUILESS_MAIN(TextDocumentTest)
