@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -263,8 +264,12 @@ int RunCommand(const std::string& name, const std::string& path, const std::stri
         frmMain->Show();
         c.baselineKb = ProcStatusKb("VmHWM");
         c.Measure("recovery of a journal", [] { Drain(); });
-        if (!frmMain->ActiveDocument() || frmMain->ActiveDocument()->Editor->GetTextLen() == 0)
-            Warn("nothing was recovered");
+        // The pasted document, whole.
+        std::error_code error;
+        const auto size = std::filesystem::file_size(path, error);
+        const TfrmEdit* recovered = frmMain->ActiveDocument();
+        if (!recovered || error || recovered->Editor->GetTextLen() != int(size))
+            Warn("the recovered text is not the pasted document");
     } else if (const auto command = kCommands.find(name); command != kCommands.end()) {
         frmMain->Show();
         Drain();
