@@ -181,7 +181,7 @@ private:
     // be taken over), and the old buffer, with the removed run moved to its start, is handed on.
     SharedBytes Rebuild(Position from, Position to, std::string_view bytes, SharedBytes* block, bool handOver);
     void CopyOut(Position from, Position to, char* out) const;
-    // Before a change of from..to into inserted bytes: the snapshots still held that the change
+    // Before a change that removes and inserts so many bytes: the snapshots still held that it
     // would take beyond what they keep get their own copy of the text; the others are returned.
     std::vector<std::shared_ptr<TextSnapshot>> FollowingSnapshots(Position removed, Position inserted);
     // After it: they keep it.
