@@ -107,6 +107,7 @@ private slots:
     void randomEditsAgainstModel();
     void largeRunsHandedOver_data();
     void largeRunsHandedOver();
+    void largeEditsAgainstModel();
 };
 
 void TextDocumentTest::normalise_data()
@@ -626,6 +627,82 @@ void TextDocumentTest::largeRunsHandedOver()
     QVERIFY(runs.removed == expected);
     QVERIFY(runs.handedOver == runs.expected);
     QCOMPARE(std::count(runs.expected.begin(), runs.expected.end(), true) >= 3, handsOver);
+}
+
+// Megabytes deleted, pasted and replaced by texts like them, with undo, redo and keys between,
+// and a snapshot now and then: the paths a small text never takes (the fuzzer's texts are small).
+void TextDocumentTest::largeEditsAgainstModel()
+{
+    std::mt19937 random(7);
+    const auto below = [&](Position n) { return n > 0 ? Position(random() % std::uint64_t(n)) : 0; };
+    text::EditBuffer buffer;
+    TextDocument& doc = buffer.Document();
+    reference::Document model;
+    const std::string first = ManyLines(25000);
+    doc.Load(first);
+    model.Load(first);
+    std::shared_ptr<const text::TextSnapshot> snapshot = doc.Snapshot();
+    std::string snapshotText = first;
+    struct HandOvers : text::TextObserver {
+        void TextChanged(const text::TextChange& change) override { count += change.removedBlock != nullptr; }
+        void TextLoaded() override {}
+        int count = 0;
+    } handOvers;
+    doc.AddObserver(&handOvers);
+    for (int step = 0; step < 120; ++step) {
+        const Position length = doc.Length();
+        model.SetSelection(buffer.Selected());
+        unsigned op = random() % 7;
+        // Kept at megabytes, so that deleting most of it hands a large run over.
+        if (op == 0 && length < (2 << 20))
+            op = 1;
+        if (op == 0) {
+            // Most of it deleted.
+            const Position from = below(length / 4);
+            const Position to = from + length / 2 + below(length - from - length / 2 + 1);
+            buffer.Replace(from, to, {});
+            model.Replace(from, to, {});
+        } else if (op == 1) {
+            // A part of it pasted, once more than the rest.
+            const std::string part = model.Text().substr(size_t(below(length / 2)), size_t(length / 2 + 1));
+            const Position at = below(length + 1);
+            buffer.Replace(at, at, part);
+            model.Replace(at, at, part);
+        } else if (op == 2) {
+            // A piece replaced by a text like it, as Replace All writes it.
+            const Position from = below(length / 2);
+            const Position to = std::min(length, from + 65536 + below(length / 2));
+            std::string like;
+            for (const char c : model.Text().substr(size_t(from), size_t(to - from)))
+                like += c == 'e' ? std::string("#$") : std::string(1, c);
+            buffer.Replace(from, to, like);
+            model.Replace(from, to, like);
+        } else if (op == 3) {
+            // Two keys' worth, a step of its own.
+            const Position at = below(length + 1);
+            const Position to = std::min(length, at + below(3));
+            buffer.Replace(at, to, "xy");
+            model.Replace(at, to, "xy");
+        } else if (op == 4 && model.CanUndo()) {
+            QVERIFY(buffer.Undo());
+            QCOMPARE(buffer.Selected(), model.Undo());
+        } else if (op == 5 && model.CanRedo()) {
+            QVERIFY(buffer.Redo());
+            QCOMPARE(buffer.Selected(), model.Redo());
+        } else if (op == 6) {
+            const std::string pattern = model.Text().substr(size_t(below(length - 8)), 6);
+            const Position from = below(Position(snapshotText.size()));
+            QCOMPARE(snapshot->Length(), Position(snapshotText.size()));
+            QCOMPARE(snapshot->Find(from, pattern, true), reference::Find(snapshotText, from, pattern, true));
+            snapshot = doc.Snapshot();
+            snapshotText = model.Text();
+        }
+        QCOMPARE(model.CanUndo(), buffer.History().CanUndo());
+        QVERIFY2(doc.Text() == model.Text(), qPrintable(QString("step %1, op %2").arg(step).arg(op)));
+    }
+    CompareWithModel(doc, model.Text());
+    doc.RemoveObserver(&handOvers);
+    QVERIFY2(handOvers.count >= 5, qPrintable(QString::number(handOvers.count)));
 }
 
 QTEST_GUILESS_MAIN(TextDocumentTest)
