@@ -57,5 +57,11 @@ int RunFloors(const std::string& path, const std::string& dir);
 int RunSession(const std::string& path, const std::string& dir, double megabytes, bool oneLine, char* argv0);
 int RunSearch(const std::string& findPath, const std::string& replacePath, const std::string& dir, char* argv0);
 int RunReplaceMemory(const std::string& path, const std::string& dir, char* argv0);
+// One big command on the document at path (commands.cpp), its journals in the folder state;
+// "recover" recovers the journal that "leave-journal" left there.
+std::vector<std::string> CommandNames();
+int RunCommand(const std::string& name, const std::string& path, const std::string& state, char* argv0);
+// The size of the document the commands are measured on.
+inline constexpr double kCommandMegabytes = 100;
 
 } // namespace bench

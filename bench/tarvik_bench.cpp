@@ -1,4 +1,4 @@
-// tarvik-bench [--sizes 1,10,100] [--line 10] [--dir DIR] [--search-only | --no-search] [--keep]
+// tarvik-bench [--sizes 1,10,100] [--line 10] [--dir DIR] [--search-only | --no-search | --commands-only | --no-commands] [--keep]
 //
 // Generates documents of the given sizes (MB) and one of a single line, then measures each in
 // fresh processes (this program again, with --floors and --one or --one-line), then find and
@@ -37,7 +37,8 @@ struct Options {
     bool ownDir = true;
     bool sizeRows = true;
     bool search = true;
-    bool keep = false; // leave the documents, to rerun a child by hand (under a profiler)
+    bool commands = true; // the big commands on one document, each in a process of its own
+    bool keep = false;    // leave the documents, to rerun a child by hand (under a profiler)
 };
 
 // --- documents --------------------------------------------------------------------------------
@@ -421,15 +422,64 @@ void MeasureReplaceMemory(const std::string& self, const Options& options, std::
         std::remove(path.c_str());
 }
 
+// Prints a child's rows beside the document's size; its notes are kept under label.
+void ReportRows(const ChildResult& run, const std::string& size, const std::string& label,
+                const std::map<std::string, double>& floors, std::vector<std::string>& notes)
+{
+    for (const std::string& line : run.lines) {
+        bench::Row row;
+        if (bench::Parse(line, row))
+            PrintRow(size, row, floors);
+        else if (line.rfind("NOTE\t", 0) == 0)
+            notes.push_back(label + ": " + line.substr(5));
+    }
+    if (!run.failure.empty())
+        notes.push_back(label + ": the process failed (" + run.failure + ")");
+    std::fflush(stdout);
+}
+
+// Each big command in a fresh process with a state folder of its own; the journal one leaves
+// behind is recovered by the next process, in the same folder.
+void MeasureCommands(const std::string& self, const Options& options, std::vector<std::string>& notes)
+{
+    const std::string path = options.dir + "/tarvik-bench-commands.htm";
+    const size_t bytes = BytesFor(bench::kCommandMegabytes);
+    std::fprintf(stderr, "tarvik-bench: commands: generating %zu bytes\n", bytes);
+    if (!Generate(path, bytes, SpreadEvenly(bytes, size_t(bench::kReplaceCount), bench::kReplaceChar))) {
+        PrintLine("commands", "generate " + path, "failed", "-", "-", "-", "");
+        std::remove(path.c_str());
+        return;
+    }
+    const std::map<std::string, double> floors{{bench::kFloorFileSize, double(bytes) / (1024.0 * 1024.0)}};
+    const std::string size = SizeLabel(bench::kCommandMegabytes);
+    std::error_code error;
+    for (const std::string& name : bench::CommandNames()) {
+        std::string state = options.dir + "/state-XXXXXX";
+        if (!::mkdtemp(state.data())) {
+            notes.push_back("commands: cannot create a state folder: " + std::string(std::strerror(errno)));
+            break;
+        }
+        std::fprintf(stderr, "tarvik-bench: commands: %s\n", name.c_str());
+        ReportRows(RunChild({self, "--command", name, "--file", path, "--state", state}), size, name, floors, notes);
+        if (name == "leave-journal")
+            ReportRows(RunChild({self, "--command", "recover", "--file", path, "--state", state}), size, "recover",
+                       floors, notes);
+        std::filesystem::remove_all(state, error);
+    }
+    std::remove(path.c_str());
+}
+
 void Usage()
 {
     std::fprintf(stderr, "usage: tarvik-bench [--sizes 1,10,100] [--line 10] [--dir DIR] [--search-only | --no-search] "
-                         "[--keep]\n"
+                         "[--commands-only | --no-commands] [--keep]\n"
                          "  --sizes        document sizes in MB (2^20 bytes), comma-separated\n"
                          "  --line         the size in MB of the document of one line; 0 for none\n"
                          "  --dir          where the documents are written (default: a new temporary directory)\n"
                          "  --search-only  only the find and replace rows\n"
                          "  --no-search    only the size rows\n"
+                         "  --commands-only  only the big commands' rows\n"
+                         "  --no-commands  without the big commands' rows\n"
                          "  --keep         leave the find and replace documents (and the directory)\n");
 }
 
@@ -473,6 +523,10 @@ int main(int argc, char** argv)
     if (argc == 6 && child == "--replace-memory" && std::strcmp(argv[2], "--file") == 0 &&
         std::strcmp(argv[4], "--dir") == 0)
         return bench::RunReplaceMemory(argv[3], argv[5], argv[0]);
+    // --command NAME --file PATH --state DIR
+    if (argc == 7 && std::strcmp(argv[1], "--command") == 0 && std::strcmp(argv[3], "--file") == 0 &&
+        std::strcmp(argv[5], "--state") == 0)
+        return bench::RunCommand(argv[2], argv[4], argv[6], argv[0]);
 
     Options options;
     for (int i = 1; i < argc; ++i) {
@@ -498,11 +552,19 @@ int main(int argc, char** argv)
         } else if (arg == "--search-only") {
             options.sizeRows = false;
             options.search = true;
+            options.commands = false;
+        } else if (arg == "--commands-only") {
+            options.sizeRows = false;
+            options.search = false;
+            options.commands = true;
+        } else if (arg == "--no-commands") {
+            options.commands = false;
         } else if (arg == "--keep") {
             options.keep = true;
         } else if (arg == "--no-search") {
             options.search = false;
             options.sizeRows = true;
+            options.commands = false;
         } else {
             Usage();
             return 0;
@@ -546,6 +608,8 @@ int main(int argc, char** argv)
         MeasureSearch(self, options, notes);
         MeasureReplaceMemory(self, options, notes);
     }
+    if (options.commands)
+        MeasureCommands(self, options, notes);
 
     if (!notes.empty()) {
         std::printf("\nnotes:\n");

@@ -8,15 +8,22 @@ std::string SelectedText::Bytes() const
 {
     if (kept_)
         return *kept_;
+    if (block_)
+        return std::string(block_->View().substr(size_t(blockAt_), size_t(to_ - from_)));
     return document_ ? document_->Range(from_, to_) : std::string();
 }
 
 void SelectedText::Follow(const TextChange& change)
 {
-    if (kept_ || !document_)
+    if (kept_ || block_ || !document_)
         return;
     const Position at = change.position;
     const Position removedEnd = at + change.removedLength;
+    if (change.removedBlock && at <= from_ && to_ <= removedEnd) {
+        block_ = change.removedBlock;
+        blockAt_ = from_ - at;
+        return;
+    }
     if (removedEnd <= from_) {
         // Before the selected text: it moves.
         from_ = FollowChange(from_, change);
@@ -44,14 +51,14 @@ void SelectedText::Follow(const TextChange& change)
 
 void SelectedText::Keep()
 {
-    if (!kept_ && document_)
+    if (!kept_ && !block_ && document_)
         kept_ = document_->Range(from_, to_);
     document_ = nullptr;
 }
 
 void SelectedText::Lose()
 {
-    if (!kept_)
+    if (!kept_ && !block_)
         kept_ = std::string();
 }
 

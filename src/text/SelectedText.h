@@ -28,6 +28,9 @@ private:
     Position from_;
     Position to_;
     std::optional<std::string> kept_;
+    // Or, when a large edit removed all of it, the run the document handed over, from blockAt_.
+    SharedBytes block_;
+    Position blockAt_ = 0;
 };
 
 } // namespace text

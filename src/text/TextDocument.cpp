@@ -7,6 +7,7 @@
 #include <cstring>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace text {
 namespace {
@@ -16,6 +17,13 @@ namespace {
 constexpr Position kMinGap = 64 * 1024;
 
 Position GapFor(Position length) { return std::max(kMinGap, length / 16); }
+
+// What a snapshot keeps of the changes made since it was taken, before it copies the text.
+constexpr Position kSnapshotBytes = 1 << 20;
+constexpr size_t kSnapshotChanges = 4096;
+
+// Removed runs from this size on are handed over, not copied, when they are the larger part.
+constexpr Position kHandOver = 1 << 20;
 
 std::unique_ptr<char, void (*)(void*)> Allocate(Position capacity)
 {
@@ -39,6 +47,14 @@ bool HasLineBreak(std::string_view bytes)
 
 } // namespace
 
+ByteBlock::~ByteBlock() { std::free(data_); }
+
+char* ByteBlock::Release()
+{
+    size_ = 0;
+    return std::exchange(data_, nullptr);
+}
+
 Position FollowChange(Position pos, const TextChange& change)
 {
     if (pos >= change.position + change.removedLength)
@@ -50,8 +66,12 @@ TextDocument::TextDocument() : data_(Allocate(kMinGap)), capacity_(kMinGap), gap
 
 TextDocument::~TextDocument()
 {
-    if (const auto snapshot = snapshot_.lock())
-        snapshot->document_ = nullptr;
+    following_.push_back(snapshot_);
+    for (const auto& held : following_)
+        if (const auto snapshot = held.lock()) {
+            snapshot->document_ = nullptr;
+            snapshot->changes_.clear();
+        }
 }
 
 void TextDocument::Load(std::string_view bytes)
@@ -82,7 +102,7 @@ void TextDocument::LoadFrom(Position size, const std::function<void(char* out)>&
     if (added > 0)
         detail::FindLineStarts(data.get(), size_t(length), starts);
 
-    KeepSnapshot();
+    KeepSnapshots();
     data_ = std::move(data);
     capacity_ = capacity;
     gapStart_ = length;
@@ -164,26 +184,104 @@ std::string_view TextDocument::Contiguous()
 
 std::shared_ptr<const TextSnapshot> TextDocument::Snapshot()
 {
-    // One that is still held is of this text: every change lets it go.
+    // One that is still held is of this text: every change moves it to following_.
     std::shared_ptr<TextSnapshot> snapshot = snapshot_.lock();
     if (!snapshot) {
         snapshot = std::make_shared<TextSnapshot>();
         snapshot->document_ = this;
+        snapshot->length_ = Length();
         snapshot_ = snapshot;
     }
     return snapshot;
 }
 
-void TextDocument::KeepSnapshot()
+void TextDocument::CopyInto(TextSnapshot& snapshot)
 {
-    if (const auto snapshot = snapshot_.lock()) {
-        snapshot->copy_ = Text();
-        snapshot->document_ = nullptr;
-    }
-    snapshot_.reset();
+    TurnBack(snapshot.changes_);
+    snapshot.copy_ = Text();
+    TurnForward(snapshot.changes_);
+    snapshot.changes_.clear();
+    snapshot.document_ = nullptr;
 }
 
-Position TextSnapshot::Length() const { return document_ ? document_->Length() : Position(copy_.size()); }
+void TextDocument::KeepSnapshots()
+{
+    for (const auto& snapshot : FollowingSnapshots(kMaxDocumentBytes, kMaxDocumentBytes))
+        CopyInto(*snapshot);
+}
+
+std::vector<std::shared_ptr<TextSnapshot>> TextDocument::FollowingSnapshots(Position removed, Position inserted)
+{
+    following_.push_back(std::exchange(snapshot_, {}));
+    std::vector<std::shared_ptr<TextSnapshot>> following;
+    std::erase_if(following_, [&](const std::weak_ptr<TextSnapshot>& held) {
+        const auto snapshot = held.lock();
+        if (!snapshot)
+            return true;
+        if (snapshot->changedBytes_ + removed + inserted <= kSnapshotBytes &&
+            snapshot->changes_.size() < kSnapshotChanges) {
+            following.push_back(snapshot);
+            return false;
+        }
+        CopyInto(*snapshot);
+        return true;
+    });
+    return following;
+}
+
+void TextDocument::KeepChange(const std::vector<std::shared_ptr<TextSnapshot>>& following, Position from,
+                              Position inserted, std::string_view removed)
+{
+    for (const auto& snapshot : following) {
+        snapshot->changedBytes_ += inserted + Position(removed.size());
+        auto& changes = snapshot->changes_;
+        // Typing: one change for the run.
+        if (removed.empty() && !changes.empty() && changes.back().position + changes.back().length == from)
+            changes.back().length += inserted;
+        else
+            changes.push_back({from, inserted, std::string(removed)});
+    }
+}
+
+void TextDocument::Swap(TextSnapshot::Change& change)
+{
+    std::string now = Range(change.position, change.position + change.length);
+    ReserveGap(Position(change.bytes.size()) - change.length);
+    ReplaceBytes(change.position, change.position + change.length, change.bytes);
+    change.length = Position(change.bytes.size());
+    change.bytes = std::move(now);
+}
+
+void TextDocument::TurnBack(std::vector<TextSnapshot::Change>& changes)
+{
+    for (auto change = changes.rbegin(); change != changes.rend(); ++change)
+        Swap(*change);
+}
+
+void TextDocument::TurnForward(std::vector<TextSnapshot::Change>& changes)
+{
+    for (TextSnapshot::Change& change : changes)
+        Swap(change);
+}
+
+Position TextDocument::FindAsItStood(const TextSnapshot& snapshot, Position from, std::string_view pattern,
+                                     bool matchCase)
+{
+    if (snapshot.changes_.empty())
+        return Find(from, pattern, matchCase);
+    TurnBack(snapshot.changes_);
+    Position at = kNotFound;
+    try {
+        at = Find(from, pattern, matchCase);
+    } catch (...) {
+        TurnForward(snapshot.changes_);
+        throw;
+    }
+    TurnForward(snapshot.changes_);
+    return at;
+}
+
+Position TextSnapshot::Length() const { return document_ ? length_ : Position(copy_.size()); }
 
 Position TextDocument::Snap(Position pos) const
 {
@@ -296,6 +394,65 @@ void TextDocument::ReplaceBytes(Position from, Position to, std::string_view byt
 
 Position TextDocument::Replace(Position from, Position to, std::string_view bytes)
 {
+    return ReplaceWith(from, to, bytes, nullptr);
+}
+
+Position TextDocument::PutBack(Position from, Position to, SharedBytes bytes)
+{
+    const std::string_view view = bytes->View();
+    return ReplaceWith(from, to, view, &bytes);
+}
+
+void TextDocument::CopyOut(Position from, Position to, char* out) const
+{
+    std::string scratch;
+    const Position split = std::clamp(gapStart_, from, to);
+    std::memcpy(out, Read(from, split, scratch).data(), size_t(split - from));
+    std::memcpy(out + (split - from), Read(split, to, scratch).data(), size_t(to - split));
+}
+
+SharedBytes TextDocument::Rebuild(Position from, Position to, std::string_view bytes, SharedBytes* block, bool handOver)
+{
+    const Position length = Length();
+    const Position inserted = Position(bytes.size());
+    const Position capacity = length - (to - from) + inserted + GapFor(length - (to - from) + inserted);
+    const Position after = length - to;
+    char* fresh = nullptr;
+    if (block) {
+        // realloc grows a large block by remapping its pages; the bytes move up to their place.
+        char* taken = (*block)->Release();
+        fresh = static_cast<char*>(std::realloc(taken, size_t(capacity)));
+        if (!fresh) {
+            std::free(taken);
+            throw std::bad_alloc();
+        }
+        block->reset();
+        std::memmove(fresh + from, fresh, size_t(inserted));
+    } else {
+        fresh = Allocate(capacity).release();
+        std::memcpy(fresh + from, bytes.data(), size_t(inserted));
+    }
+    CopyOut(0, from, fresh);
+    CopyOut(to, length, fresh + capacity - after);
+    SharedBytes removed;
+    if (handOver) {
+        char* old = data_.get();
+        const Position split = std::clamp(gapStart_, from, to);
+        std::memmove(old, old + from, size_t(split - from));
+        std::memmove(old + (split - from), old + split + GapLength(), size_t(to - split));
+        char* shrunk = static_cast<char*>(std::realloc(old, size_t(to - from)));
+        data_.release();
+        removed = std::make_shared<ByteBlock>(shrunk ? shrunk : old, to - from);
+    }
+    data_.reset(fresh);
+    capacity_ = capacity;
+    gapStart_ = from + inserted;
+    gapEnd_ = capacity - after;
+    return removed;
+}
+
+Position TextDocument::ReplaceWith(Position from, Position to, std::string_view bytes, SharedBytes* block)
+{
     WidenToBreaks(from, to);
     if (from == to && bytes.empty())
         return from;
@@ -303,21 +460,34 @@ Position TextDocument::Replace(Position from, Position to, std::string_view byte
     if (bytes.empty())
         bytes = std::string_view("", 0);
     std::string normalised;
-    if (HasLineBreak(bytes)) {
+    if (!block && HasLineBreak(bytes) && detail::CountLoneBreaks(bytes.data(), bytes.size()) > 0) {
         normalised = NormaliseLineBreaks(bytes);
         bytes = normalised;
     }
     const Position inserted = Position(bytes.size());
-    CheckLength(Length() - (to - from) + inserted);
-    KeepSnapshot();
-    ReserveGap(inserted - (to - from));
+    const Position removedLength = to - from;
+    const Position kept = Length() - removedLength;
+    CheckLength(kept + inserted);
+    const auto following = FollowingSnapshots(removedLength, inserted);
+    const bool handOver = removedLength >= kHandOver && removedLength >= kept + inserted;
+    const bool takeOver = block && block->use_count() == 1 && inserted >= kHandOver && inserted >= kept;
+    const bool rebuild = handOver || takeOver;
+    if (!rebuild)
+        ReserveGap(inserted - removedLength);
     std::string removed;
-    if (!observers_.empty() && to > from)
+    if (!handOver && (!observers_.empty() || !following.empty()) && to > from)
         removed = Range(from, to);
-
-    TextChange change{from, to - from, inserted, removed, bytes};
-    ReplaceLineStarts(change, bytes);
-    ReplaceBytes(from, to, bytes);
+    TextChange change{from, removedLength, inserted, removed, bytes};
+    if (rebuild) {
+        change.removedBlock = Rebuild(from, to, bytes, takeOver ? block : nullptr, handOver);
+        if (handOver)
+            change.removed = change.removedBlock->View();
+        change.inserted = {data_.get() + from, size_t(inserted)};
+    } else {
+        ReplaceBytes(from, to, bytes);
+    }
+    ReplaceLineStarts(change, change.inserted);
+    KeepChange(following, from, inserted, change.removed);
     ++revision_;
     for (TextObserver* observer : observers_)
         observer->TextChanged(change);

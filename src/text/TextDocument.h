@@ -23,6 +23,25 @@ constexpr Position kNotFound = -1;
 // CR LF, lone CR and lone LF each become CR LF; every other byte, NUL included, is kept.
 std::string NormaliseLineBreaks(std::string_view bytes);
 
+// Bytes in a block of their own, which the document and its undo history hand to each other
+// instead of copying them: a large run an edit removed, or one an undo puts back.
+class ByteBlock {
+public:
+    // Takes data, a block from malloc.
+    ByteBlock(char* data, Position size) : data_(data), size_(size) {}
+    ~ByteBlock();
+    ByteBlock(const ByteBlock&) = delete;
+    ByteBlock& operator=(const ByteBlock&) = delete;
+    std::string_view View() const { return {data_, size_t(size_)}; }
+    // The block is the caller's, to free; this one is left empty.
+    char* Release();
+
+private:
+    char* data_;
+    Position size_;
+};
+using SharedBytes = std::shared_ptr<ByteBlock>;
+
 // What an edit did, as the observers see it right after it was made: the text from position
 // on was `removed` and is now `inserted`. The views are valid only during the call. The edit
 // began in `line`, took the line breaks that ended removedLines lines from there and brought
@@ -33,6 +52,9 @@ struct TextChange {
     Position insertedLength = 0;
     std::string_view removed;
     std::string_view inserted;
+    // Set when the removed run was large: the block `removed` views, which an observer may keep
+    // instead of copying it.
+    SharedBytes removedBlock = nullptr;
     Position line = 0;
     Position removedLines = 0;
     Position insertedLines = 0;
@@ -52,9 +74,11 @@ public:
 
 class TextDocument;
 
-// The whole text as it stood when TextDocument::Snapshot took it. While the document stays as it
-// was, the snapshot reads the document's own bytes; the document's next change or load first
-// copies them into the snapshot. So searching a text that is left alone copies nothing.
+// The whole text as it stood when TextDocument::Snapshot took it. It reads the document's own
+// bytes: the document's changes since are kept in it, small ones as the bytes they replaced, and
+// a search turns the document back for its time (so it is an edit, for other threads). Only a
+// large change, a long run of them, or a load copies the text into it; so a key typed after a
+// search waits on no copy.
 class TextSnapshot {
 public:
     // An empty text; also what a snapshot holds once its document is gone.
@@ -65,11 +89,23 @@ public:
 
 private:
     friend class TextDocument;
-    const TextDocument* document_ = nullptr; // while the text is the document's
-    std::string copy_;                       // once it is not
+    // A change since it was taken: position..+length now stands where bytes stood (while the
+    // document is turned back, the other way round).
+    struct Change {
+        Position position = 0;
+        Position length = 0;
+        std::string bytes;
+    };
+    TextDocument* document_ = nullptr; // while the text is the document's and changes_
+    mutable std::vector<Change> changes_;
+    Position changedBytes_ = 0;
+    Position length_ = 0;
+    std::string copy_; // once it is not
 };
 
 class TextDocument {
+    friend class TextSnapshot;
+
 public:
     TextDocument();
     ~TextDocument();
@@ -114,6 +150,9 @@ public:
     // Returns the end of the inserted text. Throws
     // std::length_error, changing nothing, when the text would exceed kMaxDocumentBytes.
     Position Replace(Position from, Position to, std::string_view bytes);
+    // As above with bytes already normalised; the block becomes the document's buffer, with no
+    // copy, when no one else holds it and it is the larger part of the text.
+    Position PutBack(Position from, Position to, SharedBytes bytes);
     Position Insert(Position at, std::string_view bytes) { return Replace(at, at, bytes); }
     void Erase(Position from, Position to) { Replace(from, to, {}); }
 
@@ -137,8 +176,24 @@ private:
     void WidenToBreaks(Position& from, Position& to) const;
     void ReplaceLineStarts(TextChange& change, std::string_view bytes);
     void ReplaceBytes(Position from, Position to, std::string_view bytes);
-    // Before a change: the snapshot still held gets its own copy of the text.
-    void KeepSnapshot();
+    Position ReplaceWith(Position from, Position to, std::string_view bytes, SharedBytes* block);
+    // A large edit: the text is built anew around the inserted bytes (in the block, when it can
+    // be taken over), and the old buffer, with the removed run moved to its start, is handed on.
+    SharedBytes Rebuild(Position from, Position to, std::string_view bytes, SharedBytes* block, bool handOver);
+    void CopyOut(Position from, Position to, char* out) const;
+    // Before a change that removes and inserts so many bytes: the snapshots still held that it
+    // would take beyond what they keep get their own copy of the text; the others are returned.
+    std::vector<std::shared_ptr<TextSnapshot>> FollowingSnapshots(Position removed, Position inserted);
+    // After it: they keep it.
+    static void KeepChange(const std::vector<std::shared_ptr<TextSnapshot>>& following, Position from,
+                           Position inserted, std::string_view removed);
+    void KeepSnapshots();
+    void CopyInto(TextSnapshot& snapshot);
+    // The document as the snapshot's text stood, and back.
+    void TurnBack(std::vector<TextSnapshot::Change>& changes);
+    void TurnForward(std::vector<TextSnapshot::Change>& changes);
+    void Swap(TextSnapshot::Change& change);
+    Position FindAsItStood(const TextSnapshot& snapshot, Position from, std::string_view pattern, bool matchCase);
 
     std::unique_ptr<char, void (*)(void*)> data_;
     Position capacity_ = 0;
@@ -151,7 +206,9 @@ private:
     std::uint32_t stepDelta_ = 0;
     std::uint64_t revision_ = 0;
     std::vector<TextObserver*> observers_;
+    // The one of the text as it stands, and those taken before that are still held.
     std::weak_ptr<TextSnapshot> snapshot_;
+    std::vector<std::weak_ptr<TextSnapshot>> following_;
 };
 
 } // namespace text

@@ -133,7 +133,7 @@ Position TextDocument::Find(Position from, std::string_view pattern, bool matchC
 Position TextSnapshot::Find(Position from, std::string_view pattern, bool matchCase) const
 {
     if (document_)
-        return document_->Find(from, pattern, matchCase);
+        return document_->FindAsItStood(*this, from, pattern, matchCase);
     if (pattern.empty() || from < 0 || from > Length())
         return kNotFound;
     const size_t at = Matcher(pattern, matchCase).FindIn(copy_.data(), copy_.size(), size_t(from));

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace text {
@@ -57,15 +58,25 @@ private:
         std::uint32_t removedLength = 0;
         std::uint32_t insertedLength = 0;
     };
+    // Only the bytes that are not in the document are kept: a step to undo holds what its edits
+    // removed, an undone one what they inserted.
     struct Step {
         std::uint64_t id = 0;
         Selection before;
         std::vector<Edit> edits;
-        // Each edit's removed bytes, then its inserted ones, edit after edit.
+        // Those bytes, edit after edit, but for the large runs the document handed over.
         std::string bytes;
+        // The edits' indexes with those runs, in order.
+        std::vector<std::pair<size_t, SharedBytes>> blocks;
+        // And those with a delta from the bytes in the document (ByteDelta.h), in order.
+        std::vector<std::pair<size_t, std::string>> deltas;
         Run run = Run::None;
     };
 
+    // The bytes an edit removed, added to the step as its edit number `edit`.
+    static void Keep(Step& step, size_t edit, const TextChange& change);
+    // The edit's bytes, for from..to of the document, made from its delta.
+    std::string FromDelta(const std::string& delta, Position from, Position to, Position length) const;
     static void Record(Step& step, const TextChange& change);
     bool JoinRun(const TextChange& change);
     std::uint64_t TopId() const { return steps_.empty() ? 0 : steps_.back().id; }
@@ -78,6 +89,9 @@ private:
     int groupDepth_ = 0;
     bool groupStarted_ = false;
     bool undoing_ = false;
+    // While undoing or redoing: where what the document removes goes.
+    Step* taken_ = nullptr;
+    size_t takenEdit_ = 0;
     // Step ids are never reused, so a save point stays unreachable once its step is undone.
     std::uint64_t nextId_ = 1;
     std::uint64_t savedId_ = 0;

@@ -6,6 +6,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -104,6 +105,9 @@ private slots:
     void redoMakesTheStepAgain();
     void savePoint();
     void randomEditsAgainstModel();
+    void largeRunsHandedOver_data();
+    void largeRunsHandedOver();
+    void largeEditsAgainstModel();
 };
 
 void TextDocumentTest::normalise_data()
@@ -288,6 +292,10 @@ void TextDocumentTest::snapshotKeepsTheTextAsItStood_data()
 {
     QTest::addColumn<QString>("change");
     QTest::newRow("an edit before the match") << "edit";
+    QTest::newRow("keys typed, one run") << "typing";
+    QTest::newRow("an erase over the match, a key in its place") << "erase";
+    QTest::newRow("more bytes than it keeps") << "large";
+    QTest::newRow("more edits than it keeps") << "many";
     QTest::newRow("a load") << "load";
     QTest::newRow("the document gone") << "gone";
 }
@@ -302,26 +310,41 @@ void TextDocumentTest::snapshotKeepsTheTextAsItStood()
     // Taken again while nothing changed: the same one.
     QCOMPARE(doc->Snapshot(), snapshot);
     QCOMPARE(snapshot->Find(0, "TWO", false), Position(5));
-    if (change == "edit")
+    if (change == "edit") {
         doc->Insert(0, "two ");
-    else if (change == "load")
+    } else if (change == "typing") {
+        for (Position at = 0; at < 4; ++at)
+            doc->Insert(at, std::string(1, "two "[at]));
+    } else if (change == "erase") {
+        doc->Erase(4, 9);
+        doc->Insert(4, "x");
+    } else if (change == "large") {
+        doc->Insert(3, std::string(3 << 20, 'w'));
+    } else if (change == "many") {
+        for (int i = 0; i < 5000; ++i)
+            doc->Insert(doc->Length() - (i % 3), i % 2 ? "t" : "\r\n");
+    } else if (change == "load") {
         doc->Load("two");
-    else
+    } else {
         doc.reset();
+    }
     if (change == "gone") {
         // Nothing to read once the document is gone.
         QCOMPARE(snapshot->Length(), Position(0));
         QCOMPARE(snapshot->Find(0, "two", false), text::kNotFound);
         return;
     }
+    // Searching the text as it stood leaves the document's as it is.
+    const std::string now = doc->Text();
     QCOMPARE(snapshot->Length(), Position(12));
     QCOMPARE(snapshot->Find(0, "TWO", false), Position(5));
     QCOMPARE(snapshot->Find(6, "two", false), Position(9));
     QCOMPARE(snapshot->Find(0, "two", true), Position(9));
     QCOMPARE(snapshot->Find(10, "two", true), text::kNotFound);
     QCOMPARE(snapshot->Find(13, "t", true), text::kNotFound);
+    QVERIFY(doc->Text() == now);
     // A new one is of the changed text.
-    QCOMPARE(doc->Snapshot()->Find(0, "two", true), Position(0));
+    QCOMPARE(doc->Snapshot()->Find(0, "two", true), reference::Find(now, 0, "two", true));
     QVERIFY(doc->Snapshot() != snapshot);
 }
 
@@ -496,6 +519,190 @@ void TextDocumentTest::randomEditsAgainstModel()
         QCOMPARE(buffer.History().CanUndo(), model.CanUndo());
         QCOMPARE(buffer.History().CanRedo(), model.CanRedo());
     }
+}
+
+namespace {
+
+// Lines of 80 bytes, megabytes of them: more than the document hands over instead of copying.
+std::string ManyLines(size_t lines)
+{
+    std::string text;
+    for (size_t i = 0; i < lines; ++i) {
+        std::string line = "line " + std::to_string(i) + " ";
+        line.resize(78, char('a' + i % 26));
+        text += line + "\r\n";
+    }
+    return text;
+}
+
+void CompareWithModel(const TextDocument& doc, const std::string& model)
+{
+    QCOMPARE(doc.Length(), Position(model.size()));
+    QVERIFY(doc.Text() == model);
+    const std::vector<Position> starts = reference::LineStarts(model);
+    QCOMPARE(doc.LineCount(), Position(starts.size()));
+    for (size_t line = 0; line < starts.size(); ++line)
+        QCOMPARE(doc.LineStart(Position(line)), starts[line]);
+}
+
+// A run of a megabyte or more that is larger than the text left must be handed over.
+struct RemovedRuns : text::TextObserver {
+    explicit RemovedRuns(const TextDocument& doc) : doc(doc) {}
+    void TextChanged(const text::TextChange& change) override
+    {
+        removed.emplace_back(change.removed);
+        const bool large = change.removedLength >= (1 << 20) && change.removedLength >= doc.Length();
+        handedOver.push_back(change.removedBlock != nullptr && change.removedBlock->View() == change.removed);
+        expected.push_back(large);
+    }
+    void TextLoaded() override {}
+    const TextDocument& doc;
+    std::vector<std::string> removed;
+    std::vector<bool> handedOver;
+    std::vector<bool> expected;
+};
+
+} // namespace
+
+void TextDocumentTest::largeRunsHandedOver_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<int>("gapAt");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<int>("insertLines");
+    QTest::addColumn<bool>("handsOver");
+    const int lines = 40000;
+    const int length = lines * 80;
+    QTest::newRow("most of the text deleted") << lines << length << 160 << length - 80 << 0 << true;
+    QTest::newRow("a run across the gap") << lines << length / 2 + 3 << 10 << length - 10 << 0 << true;
+    QTest::newRow("all replaced by a little") << lines << 7 << 0 << length << 2 << true;
+    QTest::newRow("megabytes into a small text") << 2 << 80 << 80 << 80 << lines << true;
+    QTest::newRow("megabytes over a selection") << 3 << 40 << 80 << 170 << lines << true;
+    // As Replace All writes a piece: the same text with every "~" now two characters.
+    QTest::newRow("a piece replaced by a text like it") << lines << 100 << 1000 << 600000 << -1 << false;
+    QTest::newRow("all replaced by a text like it") << lines << length << 0 << length << -1 << true;
+}
+
+// A large removed run goes to the history as the buffer's own bytes, and comes back as the
+// document's buffer; the text and its lines are as a plain model makes them at every step.
+void TextDocumentTest::largeRunsHandedOver()
+{
+    QFETCH(int, lines);
+    QFETCH(int, gapAt);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(int, insertLines);
+    QFETCH(bool, handsOver);
+    const std::string before = ManyLines(size_t(lines));
+    std::string inserted = insertLines == 2 ? std::string("new\r\nline") : ManyLines(size_t(std::max(0, insertLines)));
+    if (insertLines < 0) {
+        inserted.clear();
+        for (const char c : before.substr(size_t(from), size_t(to - from)))
+            inserted += c == 'n' ? std::string("#$") : std::string(1, c);
+    }
+    std::string after = before;
+    after.replace(size_t(from), size_t(to - from), inserted);
+
+    TextDocument doc;
+    LoadWithGapAt(doc, before, gapAt);
+    text::UndoHistory history(doc);
+    RemovedRuns runs(doc);
+    doc.AddObserver(&runs);
+    doc.Replace(from, to, inserted);
+    CompareWithModel(doc, after);
+    for (int round = 0; round < 2; ++round) {
+        history.Undo();
+        CompareWithModel(doc, before);
+        history.Redo();
+        CompareWithModel(doc, after);
+    }
+    history.Undo();
+    CompareWithModel(doc, before);
+    doc.RemoveObserver(&runs);
+
+    // Each removed run as the observers saw it; the large ones handed over.
+    const std::string removedByEdit = before.substr(size_t(from), size_t(to - from));
+    const std::vector<std::string> expected{removedByEdit, inserted, removedByEdit, inserted, removedByEdit, inserted};
+    QVERIFY(runs.removed == expected);
+    QVERIFY(runs.handedOver == runs.expected);
+    QCOMPARE(std::count(runs.expected.begin(), runs.expected.end(), true) >= 3, handsOver);
+}
+
+// Megabytes deleted, pasted and replaced by texts like them, with undo, redo and keys between,
+// and a snapshot now and then: the paths a small text never takes (the fuzzer's texts are small).
+void TextDocumentTest::largeEditsAgainstModel()
+{
+    std::mt19937 random(7);
+    const auto below = [&](Position n) { return n > 0 ? Position(random() % std::uint64_t(n)) : 0; };
+    text::EditBuffer buffer;
+    TextDocument& doc = buffer.Document();
+    reference::Document model;
+    const std::string first = ManyLines(25000);
+    doc.Load(first);
+    model.Load(first);
+    std::shared_ptr<const text::TextSnapshot> snapshot = doc.Snapshot();
+    std::string snapshotText = first;
+    struct HandOvers : text::TextObserver {
+        void TextChanged(const text::TextChange& change) override { count += change.removedBlock != nullptr; }
+        void TextLoaded() override {}
+        int count = 0;
+    } handOvers;
+    doc.AddObserver(&handOvers);
+    for (int step = 0; step < 120; ++step) {
+        const Position length = doc.Length();
+        model.SetSelection(buffer.Selected());
+        unsigned op = random() % 7;
+        // Kept at megabytes, so that deleting most of it hands a large run over.
+        if (op == 0 && length < (2 << 20))
+            op = 1;
+        if (op == 0) {
+            // Most of it deleted.
+            const Position from = below(length / 4);
+            const Position to = from + length / 2 + below(length - from - length / 2 + 1);
+            buffer.Replace(from, to, {});
+            model.Replace(from, to, {});
+        } else if (op == 1) {
+            // A part of it pasted, once more than the rest.
+            const std::string part = model.Text().substr(size_t(below(length / 2)), size_t(length / 2 + 1));
+            const Position at = below(length + 1);
+            buffer.Replace(at, at, part);
+            model.Replace(at, at, part);
+        } else if (op == 2) {
+            // A piece replaced by a text like it, as Replace All writes it.
+            const Position from = below(length / 2);
+            const Position to = std::min(length, from + 65536 + below(length / 2));
+            std::string like;
+            for (const char c : model.Text().substr(size_t(from), size_t(to - from)))
+                like += c == 'e' ? std::string("#$") : std::string(1, c);
+            buffer.Replace(from, to, like);
+            model.Replace(from, to, like);
+        } else if (op == 3) {
+            // Two keys' worth, a step of its own.
+            const Position at = below(length + 1);
+            const Position to = std::min(length, at + below(3));
+            buffer.Replace(at, to, "xy");
+            model.Replace(at, to, "xy");
+        } else if (op == 4 && model.CanUndo()) {
+            QVERIFY(buffer.Undo());
+            QCOMPARE(buffer.Selected(), model.Undo());
+        } else if (op == 5 && model.CanRedo()) {
+            QVERIFY(buffer.Redo());
+            QCOMPARE(buffer.Selected(), model.Redo());
+        } else if (op == 6) {
+            const std::string pattern = model.Text().substr(size_t(below(length - 8)), 6);
+            const Position from = below(Position(snapshotText.size()));
+            QCOMPARE(snapshot->Length(), Position(snapshotText.size()));
+            QCOMPARE(snapshot->Find(from, pattern, true), reference::Find(snapshotText, from, pattern, true));
+            snapshot = doc.Snapshot();
+            snapshotText = model.Text();
+        }
+        QCOMPARE(model.CanUndo(), buffer.History().CanUndo());
+        QVERIFY2(doc.Text() == model.Text(), qPrintable(QString("step %1, op %2").arg(step).arg(op)));
+    }
+    CompareWithModel(doc, model.Text());
+    doc.RemoveObserver(&handOvers);
+    QVERIFY2(handOvers.count >= 5, qPrintable(QString::number(handOvers.count)));
 }
 
 QTEST_GUILESS_MAIN(TextDocumentTest)

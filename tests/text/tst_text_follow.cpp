@@ -89,6 +89,26 @@ private slots:
         QCOMPARE(selected.Bytes(), std::string("def"));
     }
 
+    // Deleted in a run the document hands over: the selection reads it there, then as before.
+    void selectedTextInALargeRemovedRun()
+    {
+        std::string text;
+        for (int i = 0; text.size() < (3u << 20); ++i)
+            text += "line " + std::to_string(i) + "\r\n";
+        text::TextDocument document;
+        document.Load(text);
+        const Position from = 1000;
+        const Position to = Position(text.size()) - 1000;
+        text::SelectedText selected(document, from, to);
+        Following following(document, selected);
+        document.Erase(10, document.Length() - 10);
+        document.Insert(5, "new");
+        const std::string was = text.substr(size_t(from), size_t(to - from));
+        QVERIFY(selected.Bytes() == was);
+        document.Load("another text");
+        QVERIFY(selected.Bytes() == was);
+    }
+
     void selectedTextGoneOrKept()
     {
         auto document = std::make_unique<text::TextDocument>();

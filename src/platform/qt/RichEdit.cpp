@@ -72,14 +72,17 @@ void TRichEdit::CopyToClipboard()
 {
     if (!buffer_->HasSelection())
         return;
-    QGuiApplication::clipboard()->setMimeData(new ByteTextMime([bytes = buffer_->SelectedBytes()] { return bytes; }));
+    QGuiApplication::clipboard()->setMimeData(new ByteTextMime(buffer_->SelectedBytes()));
 }
 
 void TRichEdit::PasteFromClipboard()
 {
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
-    if (mime && mime->hasText())
-        SetSelTextBuf(BytesOfMime(mime));
+    if (!mime || !mime->hasText())
+        return;
+    std::string scratch;
+    buffer_->ReplaceSelection(BytesOfMime(mime, scratch));
+    ScrollCaret();
 }
 
 int TRichEdit::LineFromChar(int charIndex) const

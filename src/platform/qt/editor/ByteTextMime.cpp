@@ -6,6 +6,14 @@ namespace {
 const QString kPlainText = QStringLiteral("text/plain");
 }
 
+std::string_view ByteTextMime::Bytes(std::string& scratch) const
+{
+    if (!bytes_)
+        return held_;
+    scratch = bytes_();
+    return scratch;
+}
+
 QStringList ByteTextMime::formats() const { return {kPlainText}; }
 
 bool ByteTextMime::hasFormat(const QString& mimeType) const { return mimeType == kPlainText; }
@@ -15,12 +23,14 @@ QVariant ByteTextMime::retrieveData(const QString& mimeType, QMetaType) const
     if (mimeType != kPlainText)
         return {};
     // Other programs take line breaks as LF, as the editor always gave them.
-    return codec::ToExternalText(bytes_());
+    std::string scratch;
+    return codec::ToExternalText(Bytes(scratch));
 }
 
-std::string BytesOfMime(const QMimeData* mime)
+std::string_view BytesOfMime(const QMimeData* mime, std::string& scratch)
 {
     if (const auto* own = dynamic_cast<const ByteTextMime*>(mime))
-        return own->Bytes();
-    return codec::ToDocumentBytes(mime->text());
+        return own->Bytes(scratch);
+    scratch = codec::ToDocumentBytes(mime->text());
+    return scratch;
 }

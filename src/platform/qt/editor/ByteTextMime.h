@@ -5,13 +5,17 @@
 #include <QMimeData>
 #include <functional>
 #include <string>
+#include <string_view>
 
 class ByteTextMime : public QMimeData {
 public:
     // bytes gives the text whenever it is asked for, CR LF line breaks and all.
     explicit ByteTextMime(std::function<std::string()> bytes) : bytes_(std::move(bytes)) {}
+    // Holding the bytes themselves, which a paste then reads without a copy.
+    explicit ByteTextMime(std::string bytes) : held_(std::move(bytes)) {}
 
-    std::string Bytes() const { return bytes_(); }
+    // The bytes it holds, or those it is given made in scratch.
+    std::string_view Bytes(std::string& scratch) const;
     QStringList formats() const override;
     bool hasFormat(const QString& mimeType) const override;
 
@@ -20,8 +24,9 @@ protected:
 
 private:
     std::function<std::string()> bytes_;
+    std::string held_;
 };
 
 // The document bytes of any clipboard or drag data: this program's own as they are, other
-// programs' text by the code page.
-std::string BytesOfMime(const QMimeData* mime);
+// programs' text by the code page; into scratch unless the data holds them.
+std::string_view BytesOfMime(const QMimeData* mime, std::string& scratch);

@@ -341,7 +341,8 @@ void EditorView::mousePressEvent(QMouseEvent* event)
         QClipboard* clipboard = QGuiApplication::clipboard();
         const QMimeData* mime = clipboard->supportsSelection() ? clipboard->mimeData(QClipboard::Selection) : nullptr;
         if (mime && mime->hasText()) {
-            const std::string bytes = BytesOfMime(mime);
+            std::string scratch;
+            const std::string_view bytes = BytesOfMime(mime, scratch);
             RunHandler([&] {
                 Select(pos, pos);
                 ReplaceSelection(bytes);
@@ -405,7 +406,7 @@ void EditorView::mouseMoveEvent(QMouseEvent* event)
         const Position from = SelectionStart();
         const Position to = SelectionEnd();
         auto* drag = new QDrag(this);
-        drag->setMimeData(new ByteTextMime([bytes = buffer_.SelectedBytes()] { return bytes; }));
+        drag->setMimeData(new ByteTextMime(buffer_.SelectedBytes()));
         draggingOut_ = true;
         const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
         // A move onto this editor was made by the drop; a move elsewhere takes the text away.
@@ -544,7 +545,8 @@ void EditorView::dropEvent(QDropEvent* event)
     if (!mime->hasText())
         return event->ignore();
     Position at = PositionAt(event->position());
-    const std::string bytes = BytesOfMime(mime);
+    std::string scratch;
+    const std::string_view bytes = BytesOfMime(mime, scratch);
     const bool move = event->source() == this && event->dropAction() == Qt::MoveAction;
     if (move && at >= SelectionStart() && at <= SelectionEnd()) {
         // Onto itself: nothing moves.
