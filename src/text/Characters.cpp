@@ -3,9 +3,7 @@
 #include "text/Windows1252.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
-#include <cstring>
 #include <string>
 
 namespace text {
@@ -13,27 +11,23 @@ namespace {
 
 bool IsContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
-constexpr std::uint64_t kOnes = 0x0101010101010101u;
-constexpr std::uint64_t kHighBits = 0x8080808080808080u;
-
-// The bytes of w equal to 0: their high bit set in the result, exactly (no carry between bytes).
-std::uint64_t ZeroBytes(std::uint64_t w) { return ~(((w & ~kHighBits) + ~kHighBits) | w) & kHighBits; }
-
-// Bytes that are not continuation bytes, less the LFs (each the second half of a CR LF), 8 at
-// a time.
+// Counts a character where a byte is neither a continuation byte (80..BF, which as signed
+// chars are below -64) nor an LF (the second half of a CR LF). In blocks of fixed length, which
+// the compiler turns into vector code.
 std::size_t CountUtf8(const char* bytes, std::size_t size)
 {
+    const auto counts = [](signed char b) { return int(b >= -64 && b != '\n'); };
+    constexpr std::size_t kBlock = 64;
     std::size_t count = 0;
     std::size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        std::uint64_t w;
-        std::memcpy(&w, bytes + i, 8);
-        const std::uint64_t continuations = w & ~(w << 1) & kHighBits;
-        count +=
-            8 - std::size_t(std::popcount(continuations)) - std::size_t(std::popcount(ZeroBytes(w ^ (kOnes * '\n'))));
+    for (; i + kBlock <= size; i += kBlock) {
+        int block = 0;
+        for (std::size_t k = 0; k < kBlock; ++k)
+            block += counts(static_cast<signed char>(bytes[i + k]));
+        count += std::size_t(block);
     }
     for (; i < size; ++i)
-        count += !IsContinuation(bytes[i]) && bytes[i] != '\n';
+        count += std::size_t(counts(static_cast<signed char>(bytes[i])));
     return count;
 }
 
