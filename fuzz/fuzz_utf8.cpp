@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The first byte says where the text is split into pieces; the rest is the text.
     if (size == 0)
         return 0;
-    const size_t step = data[0] % 16 + 1;
+    const size_t step = size_t(data[0]) * 3 + 1;
     const std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
 
     std::vector<Character> characters;

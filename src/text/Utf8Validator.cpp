@@ -1,5 +1,7 @@
 #include "text/Utf8Validator.h"
 
+#include "text/Utf8Vector.h"
+
 #include <array>
 #include <bit>
 #include <cstring>
@@ -86,29 +88,38 @@ void Utf8Validator::Feed(std::string_view piece)
 {
     const auto* at = reinterpret_cast<const unsigned char*>(piece.data());
     const auto* end = at + piece.size();
+    at = Continue(at, end);
+    if (broken_ || at == end)
+        return;
+    at = detail::CheckUtf8Blocks(at, end);
+    broken_ = at == nullptr;
     while (!broken_ && at < end) {
-        if (need_ > 0) {
-            // The rest of a character that the piece before began.
-            broken_ = *at < low_ || *at > high_;
-            ++at;
-            --need_;
-            low_ = 0x80;
-            high_ = 0xBF;
-            continue;
-        }
         at = SkipAscii(at, end);
         // Non-ASCII text (Greek, Cyrillic, CJK) has its characters one after another.
         while (end - at >= 4 && *at >= 0x80 && (at = WholeCharacter(at))) {}
         if (!at) {
             broken_ = true;
         } else if (at < end && *at >= 0x80) {
+            // A character that the next piece may end.
             const Lead lead = kLeads[*at++];
             broken_ = lead.length < 2;
             need_ = std::uint8_t(lead.length - 1);
             low_ = lead.low;
             high_ = lead.high;
+            at = Continue(at, end);
         }
     }
+}
+
+const unsigned char* Utf8Validator::Continue(const unsigned char* at, const unsigned char* end)
+{
+    for (; !broken_ && need_ > 0 && at < end; ++at) {
+        broken_ = *at < low_ || *at > high_;
+        --need_;
+        low_ = 0x80;
+        high_ = 0xBF;
+    }
+    return at;
 }
 
 bool IsValidUtf8(std::string_view bytes)

@@ -16,6 +16,9 @@ public:
     bool Valid() const { return !broken_ && need_ == 0; }
 
 private:
+    // Takes the continuation bytes still to come from at; returns where they end.
+    const unsigned char* Continue(const unsigned char* at, const unsigned char* end);
+
     bool broken_ = false;
     std::uint8_t need_ = 0; // continuation bytes still to come
     // The range the next continuation byte must be in: narrower than 80..BF only right after

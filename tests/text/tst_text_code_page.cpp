@@ -64,12 +64,17 @@ private slots:
         QTest::newRow("cut at the end: lead alone") << Amid("") + "\xC3" << false;
     }
 
-    // Whole, then in two pieces split at every byte, then byte by byte: the same answer.
+    // Whole, after ASCII that puts it at every place of the 64-byte blocks a long text is
+    // checked in, then in two pieces split at every byte, then byte by byte: the same answer.
     void validUtf8()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(bool, valid);
         QCOMPARE(text::IsValidUtf8(View(bytes)), valid);
+        for (qsizetype before = 0; before < 140; ++before) {
+            const QByteArray amid = QByteArray(before, 'a') + bytes + QByteArray(80, 'z');
+            QVERIFY2(text::IsValidUtf8(View(amid)) == valid, qPrintable(QString("after %1 bytes").arg(before)));
+        }
         for (qsizetype split = 0; split <= bytes.size(); ++split) {
             text::Utf8Validator pieces;
             pieces.Feed(View(bytes.left(split)));
