@@ -68,28 +68,24 @@ __attribute__((target("ssse3"))) const unsigned char* CheckWithShuffles(const un
     const unsigned char* const start = at;
     __m128i before = _mm_setzero_si128(); // at is a character start: as if ASCII came before
     __m128i errors = _mm_setzero_si128();
+    // Where the bytes before end in a lead byte whose character needs more than is left.
+    const __m128i kLastRoom = _mm_setr_epi8(char(0xFF), char(0xFF), char(0xFF), char(0xFF), char(0xFF), char(0xFF),
+                                            char(0xFF), char(0xFF), char(0xFF), char(0xFF), char(0xFF), char(0xFF),
+                                            char(0xFF), char(0xF0 - 1), char(0xE0 - 1), char(0xC0 - 1));
     for (; end - at >= 64; at += 64) {
-        __m128i in[4];
-        for (int i = 0; i < 4; ++i)
-            in[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16 * i));
-        const __m128i any = _mm_or_si128(_mm_or_si128(in[0], in[1]), _mm_or_si128(in[2], in[3]));
-        if (_mm_movemask_epi8(any) == 0) {
-            // All ASCII: wrong only where the block before ended inside a character.
-            errors = _mm_or_si128(errors, BlockErrors(in[0], before));
-            before = in[3];
-            continue;
-        }
-        for (int i = 0; i < 4; ++i) {
-            errors = _mm_or_si128(errors, BlockErrors(in[i], before));
-            before = in[i];
+        for (int i = 0; i < 64; i += 16) {
+            const __m128i input = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + i));
+            // ASCII is wrong only where the bytes before it end inside a character.
+            const __m128i found =
+                _mm_movemask_epi8(input) == 0 ? _mm_subs_epu8(before, kLastRoom) : BlockErrors(input, before);
+            errors = _mm_or_si128(errors, found);
+            before = input;
         }
         if (_mm_movemask_epi8(_mm_cmpeq_epi8(errors, _mm_setzero_si128())) != 0xFFFF)
             return nullptr;
     }
-    if (_mm_movemask_epi8(_mm_cmpeq_epi8(errors, _mm_setzero_si128())) != 0xFFFF)
-        return nullptr;
     // Back to the start of the character the last block may have cut.
-    for (int back = 1; back <= 3 && at - back >= start; ++back) {
+    for (int back = 1; back <= 3 && back <= at - start; ++back) {
         const unsigned char b = at[-back];
         if (b < 0x80)
             break;
