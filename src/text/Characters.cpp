@@ -1,0 +1,108 @@
+#include "text/Characters.h"
+
+#include "text/Windows1252.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+namespace text {
+namespace {
+
+bool IsContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
+
+// Counts a character where a byte is neither a continuation byte (80..BF, which as signed
+// chars are below -64) nor an LF (the second half of a CR LF). In blocks of fixed length, which
+// the compiler turns into vector code.
+std::size_t CountUtf8(const char* bytes, std::size_t size)
+{
+    const auto counts = [](signed char b) { return int(b >= -64 && b != '\n'); };
+    constexpr std::size_t kBlock = 64;
+    std::size_t count = 0;
+    std::size_t i = 0;
+    for (; i + kBlock <= size; i += kBlock) {
+        int block = 0;
+        for (std::size_t k = 0; k < kBlock; ++k)
+            block += counts(static_cast<signed char>(bytes[i + k]));
+        count += std::size_t(block);
+    }
+    for (; i < size; ++i)
+        count += std::size_t(counts(static_cast<signed char>(bytes[i])));
+    return count;
+}
+
+std::size_t CountWindows1252(const char* bytes, std::size_t size)
+{
+    return size - std::size_t(std::count(bytes, bytes + size, '\n'));
+}
+
+} // namespace
+
+bool IsCharacterBoundary(const TextDocument& document, Position pos, CodePage page)
+{
+    if (pos <= 0 || pos >= document.Length())
+        return pos == 0 || pos == document.Length();
+    const char byte = document.At(pos);
+    if (byte == '\n' && document.At(pos - 1) == '\r')
+        return false;
+    return page == CodePage::Windows1252 || !IsContinuation(byte);
+}
+
+Position CharacterStart(const TextDocument& document, Position pos, CodePage page)
+{
+    pos = std::clamp<Position>(pos, 0, document.Length());
+    while (!IsCharacterBoundary(document, pos, page))
+        --pos;
+    return pos;
+}
+
+Position NextCharacter(const TextDocument& document, Position pos, CodePage page)
+{
+    pos = std::clamp<Position>(pos, 0, document.Length());
+    if (pos == document.Length())
+        return pos;
+    ++pos;
+    while (!IsCharacterBoundary(document, pos, page))
+        ++pos;
+    return pos;
+}
+
+Position PreviousCharacter(const TextDocument& document, Position pos, CodePage page)
+{
+    pos = std::clamp<Position>(pos, 0, document.Length());
+    return pos == 0 ? 0 : CharacterStart(document, pos - 1, page);
+}
+
+std::size_t CountCharacters(std::string_view bytes, CodePage page)
+{
+    return page == CodePage::Utf8 ? CountUtf8(bytes.data(), bytes.size())
+                                  : CountWindows1252(bytes.data(), bytes.size());
+}
+
+Position CountCharacters(const TextDocument& document, Position from, Position to, CodePage page)
+{
+    // In pieces, so that at most one piece is copied where the range spans the gap.
+    constexpr Position kPiece = 1 << 16;
+    std::string scratch;
+    Position count = 0;
+    for (Position at = from; at < to; at += kPiece)
+        count += Position(CountCharacters(document.Read(at, std::min(to, at + kPiece), scratch), page));
+    return count;
+}
+
+char32_t CharacterAt(const TextDocument& document, Position pos, CodePage page)
+{
+    const auto byte = static_cast<unsigned char>(document.At(pos));
+    if (page == CodePage::Windows1252)
+        return Windows1252ToUnicode(byte);
+    if (byte < 0x80)
+        return byte;
+    // The lead byte's length and the bits it carries; each continuation byte carries six more.
+    const int length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : 2;
+    char32_t code = byte & (0x7F >> length);
+    for (int i = 1; i < length && pos + i < document.Length(); ++i)
+        code = code << 6 | (static_cast<unsigned char>(document.At(pos + i)) & 0x3F);
+    return code;
+}
+
+} // namespace text
