@@ -159,6 +159,7 @@ void TestAccessibility::statusPanelsReadTheirText()
 void TestAccessibility::editorGivesItsText()
 {
     // Windows-1252 é, and a line break as the file has it.
+    widgets::SetText(*Active()->Editor, "", text::CodePage::Windows1252);
     Active()->Editor->SetSelTextBuf("<p>caf\xe9</p>\r\n<% Response.Write(1) %>");
     QWidget* editor = Frame()->findChild<QWidget*>(QStringLiteral("Editor"));
     QCOMPARE(editor, widgets::EditorOf(*Active()->Editor));
@@ -270,6 +271,7 @@ void TestAccessibility::editorCaretSelectionAndExtents()
 void TestAccessibility::editorEditedThroughItsInterface()
 {
     TRichEdit& edit = *Active()->Editor;
+    widgets::SetText(edit, "", text::CodePage::Windows1252);
     edit.SetSelTextBuf("one two\r\nthree");
     QAccessibleEditableTextInterface* e = EditorAccessible()->editableTextInterface();
     QVERIFY(e);

@@ -364,6 +364,6 @@ void TfrmEdit::ShowRowColumn()
         return;
     const int line = Editor->LineFromChar(-1);
     const int lineStart = Editor->LineIndex(line);
-    const int col = Editor->SelStart() - lineStart;
+    const int col = Editor->CharacterCount(lineStart, Editor->SelStart());
     frmMain->StatusBar->Panels(0)->SetText("Line " + std::to_string(line + 1) + "    Col " + std::to_string(col + 1));
 }

@@ -110,6 +110,9 @@ public:
     TTextSnapshot Snapshot() const;
     // GetTextBuf's bytes from one position to another, read without copying the rest.
     AnsiString GetTextRange(int from, int to) const;
+    // The characters from one position to another in the document's code page, where a
+    // character may be several bytes (a line break counts one).
+    int CharacterCount(int from, int to) const;
     // Replaces the selection, or inserts at the caret; the caret ends after the text. Undoable.
     void SetSelTextBuf(const AnsiString& text);
     // Replaces the text from one position to another. The replacements made between

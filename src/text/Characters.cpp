@@ -105,4 +105,21 @@ char32_t CharacterAt(const TextDocument& document, Position pos, CodePage page)
     return code;
 }
 
+char32_t Utf8CharacterAt(std::string_view bytes, std::size_t at, std::size_t* length)
+{
+    const auto lead = static_cast<unsigned char>(bytes[at]);
+    const std::size_t size = lead < 0xC0 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (bytes.size() - at < size || (lead >= 0x80 && lead < 0xC0)) {
+        *length = std::min(size, bytes.size() - at);
+        return 0xFFFD;
+    }
+    *length = size;
+    if (size == 1)
+        return lead;
+    char32_t code = lead & (0x7F >> size);
+    for (std::size_t i = 1; i < size; ++i)
+        code = code << 6 | (static_cast<unsigned char>(bytes[at + i]) & 0x3F);
+    return code;
+}
+
 } // namespace text

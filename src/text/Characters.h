@@ -31,4 +31,8 @@ std::size_t CountCharacters(std::string_view bytes, CodePage page);
 // a line break is '\r'.
 char32_t CharacterAt(const TextDocument& document, Position pos, CodePage page);
 
+// The UTF-8 character that starts at bytes[at], a lead byte, and its length in bytes: U+FFFD
+// for what is left of one that bytes cut short.
+char32_t Utf8CharacterAt(std::string_view bytes, std::size_t at, std::size_t* length);
+
 } // namespace text

@@ -66,7 +66,7 @@ std::size_t NextScreenLine(std::string_view line, std::size_t start, int width, 
         const std::size_t word = i;
         std::int64_t wordColumn = column;
         while (i < end && bytes[i] != ' ' && bytes[i] != '\t') {
-            wordColumn += metrics.widths[(unsigned char)bytes[i]];
+            wordColumn = metrics.Advance(line, i, wordColumn);
             if (wordColumn > width)
                 break;
             ++i;
@@ -76,7 +76,13 @@ std::size_t NextScreenLine(std::string_view line, std::size_t start, int width, 
                 *readTo = i + 1;
             if (word > start)
                 return word;
-            return i > start ? i : start + 1;
+            if (i > start)
+                return i;
+            // A character wider than the whole width: it alone.
+            std::size_t next = start + 1;
+            while (metrics.page == CodePage::Utf8 && next < end && (bytes[next] & 0xC0) == 0x80)
+                ++next;
+            return next;
         }
         column = wordColumn;
         // Its blanks hang past the width.

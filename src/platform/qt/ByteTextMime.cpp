@@ -15,12 +15,12 @@ QVariant ByteTextMime::retrieveData(const QString& mimeType, QMetaType) const
     if (mimeType != kPlainText)
         return {};
     // Other programs take line breaks as LF, as the editor always gave them.
-    return codec::ToExternalText(bytes_());
+    return codec::ToExternalText(bytes_(), page_);
 }
 
-std::string BytesOfMime(const QMimeData* mime)
+std::string BytesOfMime(const QMimeData* mime, text::CodePage page)
 {
-    if (const auto* own = dynamic_cast<const ByteTextMime*>(mime))
+    if (const auto* own = dynamic_cast<const ByteTextMime*>(mime); own && own->Page() == page)
         return own->Bytes();
-    return codec::ToDocumentBytes(mime->text());
+    return codec::ToDocumentBytes(mime->text(), page);
 }

@@ -2,16 +2,19 @@
 // Clipboard and drag data holding document bytes, turned into Qt text only when a reader asks
 // (Select all on 50 MB then costs nothing until something pastes it). Internal to the
 // platform layer.
+#include "text/CodePage.h"
+
 #include <QMimeData>
 #include <functional>
 #include <string>
 
 class ByteTextMime : public QMimeData {
 public:
-    // bytes gives the text whenever it is asked for, CR LF line breaks and all.
-    explicit ByteTextMime(std::function<std::string()> bytes) : bytes_(std::move(bytes)) {}
+    // bytes gives the text whenever it is asked for, CR LF line breaks and all, in page.
+    ByteTextMime(std::function<std::string()> bytes, text::CodePage page) : bytes_(std::move(bytes)), page_(page) {}
 
     std::string Bytes() const { return bytes_(); }
+    text::CodePage Page() const { return page_; }
     QStringList formats() const override;
     bool hasFormat(const QString& mimeType) const override;
 
@@ -20,8 +23,9 @@ protected:
 
 private:
     std::function<std::string()> bytes_;
+    text::CodePage page_;
 };
 
-// The document bytes of any clipboard or drag data: this program's own as they are, other
-// programs' text by the code page.
-std::string BytesOfMime(const QMimeData* mime);
+// The bytes of any clipboard or drag data for a document in page: this program's own as they
+// are when they are in that page, other text encoded in it.
+std::string BytesOfMime(const QMimeData* mime, text::CodePage page);

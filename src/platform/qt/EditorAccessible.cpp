@@ -2,6 +2,7 @@
 
 #include "platform/qt/Codec.h"
 #include "platform/qt/EditorView.h"
+#include "text/Characters.h"
 #include "text/Words.h"
 
 #include <QAccessibleWidget>
@@ -60,7 +61,7 @@ public:
     void setCursorPosition(int position) override { Buffer().Select(Pos(position), Pos(position)); }
     QString text(int startOffset, int endOffset) const override
     {
-        return codec::ToExternalText(Doc().Range(Pos(startOffset), Pos(endOffset)));
+        return codec::ToExternalText(Doc().Range(Pos(startOffset), Pos(endOffset)), Page());
     }
     int characterCount() const override { return Offset(Doc().Length()); }
 
@@ -145,27 +146,23 @@ public:
     void replaceText(int startOffset, int endOffset, const QString& text) override
     {
         Buffer().Select(Pos(startOffset), Pos(endOffset));
-        Buffer().ReplaceSelection(codec::ToDocumentBytes(text));
+        Buffer().ReplaceSelection(codec::ToDocumentBytes(text, Page()));
         view_->EnsureCaretVisible();
     }
 
 private:
     text::EditBuffer& Buffer() const { return view_->Buffer(); }
     const text::TextDocument& Doc() const { return view_->Buffer().Document(); }
+    text::CodePage Page() const { return view_->Buffer().Page(); }
     int Offset(Position pos) const { return int(AccessibleOffset(Doc(), pos)); }
     Position Pos(int offset) const { return PositionOfOffset(Doc(), offset); }
-    Position Next(Position pos) const
-    {
-        if (pos >= Doc().Length())
-            return pos;
-        return Doc().At(pos) == '\r' ? pos + 2 : pos + 1;
-    }
+    Position Next(Position pos) const { return text::NextCharacter(Doc(), pos, Page()); }
 
     QString Piece(Position from, Position to, int* startOffset, int* endOffset) const
     {
         *startOffset = Offset(from);
         *endOffset = Offset(to);
-        return codec::ToExternalText(Doc().Range(from, to));
+        return codec::ToExternalText(Doc().Range(from, to), Page());
     }
 
     // A word and the blanks after it, within the piece of the line that holds pos.
@@ -180,7 +177,8 @@ private:
             return;
         }
         const Position pieceStart = start + (pos - start) / kPiece * kPiece;
-        const text::Span word = text::WordWithBlanksAt(Doc(), pos, pieceStart, std::min(end, pieceStart + kPiece));
+        const text::Span word =
+            text::WordWithBlanksAt(Doc(), pos, pieceStart, std::min(end, pieceStart + kPiece), Page());
         *from = word.start;
         *to = word.end;
     }

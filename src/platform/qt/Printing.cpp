@@ -2,6 +2,7 @@
 
 #include "platform/Types.h"
 #include "platform/qt/Codec.h"
+#include "text/Characters.h"
 #include "text/TabStops.h"
 #include "text/WrapLayout.h"
 
@@ -29,21 +30,35 @@ void PrintLine(QPainter& painter, QPointF at, std::string_view bytes, const text
             painter.drawText(at + QPointF(qreal(runColumn) * unitWidth, 0), run);
         run.clear();
     };
-    for (unsigned char b : bytes) {
-        column = metrics.Advance(b, column);
+    // A character's column is kept: wide ones and those from a fallback font need not match
+    // the cell's advance, so each run goes only as far as the characters of one cell each.
+    for (std::size_t at = 0; at < bytes.size();) {
+        const auto b = static_cast<unsigned char>(bytes[at]);
+        std::size_t length = 1;
+        if (metrics.page == text::CodePage::Utf8 && b >= 0x80)
+            text::Utf8CharacterAt(bytes, at, &length);
+        const std::int64_t next = metrics.Advance(bytes, at, column);
         if (b == '\t') {
             flush();
-            runColumn = column;
-        } else {
+            runColumn = next;
+        } else if (b < 0x80 || metrics.page == text::CodePage::Windows1252) {
             run += codec::ByteToChar(b);
+        } else {
+            run += codec::ToText(bytes.substr(at, length), metrics.page);
+            if (next - column != metrics.widths[std::size_t(' ')]) {
+                flush();
+                runColumn = next;
+            }
         }
+        column = next;
+        at += length;
     }
     flush();
 }
 
 } // namespace
 
-void PrintText(const text::TextDocument& text, const QFont& font, const QString& title)
+void PrintText(const text::TextDocument& text, text::CodePage page, const QFont& font, const QString& title)
 {
     QPrinter& printer = ApplicationPrinter();
     printer.setDocName(title);
@@ -65,7 +80,7 @@ void PrintText(const text::TextDocument& text, const QFont& font, const QString&
     const qreal cellWidth = metrics.horizontalAdvance(QLatin1Char('x'));
     const int columns = std::max(1, int(std::floor(area.width() / cellWidth))) * text::kUnitsPerCell;
     const text::ColumnMetrics columnMetrics =
-        text::EditorColumnMetrics(QFontMetricsF(font).horizontalAdvance(QLatin1Char('x')));
+        text::EditorColumnMetrics(QFontMetricsF(font).horizontalAdvance(QLatin1Char('x'))).ForPage(page);
 
     qreal y = 0;
     std::string scratch;

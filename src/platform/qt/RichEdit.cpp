@@ -72,14 +72,15 @@ void TRichEdit::CopyToClipboard()
 {
     if (!buffer_->HasSelection())
         return;
-    QGuiApplication::clipboard()->setMimeData(new ByteTextMime([bytes = buffer_->SelectedBytes()] { return bytes; }));
+    QGuiApplication::clipboard()->setMimeData(
+        new ByteTextMime([bytes = buffer_->SelectedBytes()] { return bytes; }, buffer_->Page()));
 }
 
 void TRichEdit::PasteFromClipboard()
 {
     const QMimeData* mime = QGuiApplication::clipboard()->mimeData();
     if (mime && mime->hasText())
-        SetSelTextBuf(BytesOfMime(mime));
+        SetSelTextBuf(BytesOfMime(mime, buffer_->Page()));
 }
 
 int TRichEdit::LineFromChar(int charIndex) const
@@ -104,5 +105,5 @@ void TRichEdit::Refresh() { WidgetOf(*this)->viewport()->repaint(); }
 
 void TRichEdit::Print(const AnsiString& title)
 {
-    PrintText(buffer_->Document(), WidgetOf(*this)->font(), codec::ToDisplay(title));
+    PrintText(buffer_->Document(), buffer_->Page(), WidgetOf(*this)->font(), codec::ToDisplay(title));
 }
