@@ -568,6 +568,8 @@ void EditorView::PaintLine(QPainter& painter, Position screenLine, qreal y)
     // Characters the font lacks, drawn by Qt from a font that has them.
     QList<std::pair<QPointF, QString>> fallbacks[2];
     qreal selLeft = -1, selRight = -1;
+    // Where the last character of one cell or more stands: a combining mark goes over it.
+    qreal baseX = -1;
     Position pos = from;
     for (std::size_t at = 0; at < bytes.size();) {
         const auto b = static_cast<unsigned char>(bytes[at]);
@@ -588,13 +590,19 @@ void EditorView::PaintLine(QPainter& painter, Position screenLine, qreal y)
             marks[selected].append(QRectF(x + 1.5, y + 2.5, charWidth_ - 3, lineHeight_ - 5));
         } else if (b != ' ' && b != '\t') {
             const quint32 glyph = utf8 && b >= 0x80 ? GlyphOf(code) : glyphs_[b];
+            // A combining mark goes over the character before it.
+            const bool over = next == column && QChar::isMark(code) && baseX >= 0;
             if (glyph != 0 || b < 0x80) {
                 glyphs[selected].append(glyph);
-                positions[selected].append(QPointF(x, 0));
+                positions[selected].append(QPointF(over ? baseX : x, 0));
             } else if (next > column) {
                 fallbacks[selected].append({QPointF(x, y + ascent_), QString::fromUcs4(&code, 1)});
+            } else if (over) {
+                fallbacks[selected].append({QPointF(baseX, y + ascent_), QString::fromUcs4(&code, 1)});
             }
         }
+        if (next > column)
+            baseX = x;
         column = next;
         pos += Position(length);
         at += length;
