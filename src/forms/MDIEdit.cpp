@@ -71,6 +71,8 @@ TfrmEdit::TfrmEdit(TComponent* Owner) : TForm(Owner, fsMDIChild)
     PrintDialog = new TPrintDialog(this, "PrintDialog");
     FindDialog = new TFindDialog(this, "FindDialog");
     ReplaceDialog = new TReplaceDialog(this, "ReplaceDialog");
+    FindDialog->SetEditor(Editor);
+    ReplaceDialog->SetEditor(Editor);
 
     SetCaption(kUntitled);
 

@@ -161,6 +161,8 @@ size_t TTextSnapshot::Find(size_t from, std::string_view pattern, bool matchCase
 
 AnsiString TRichEdit::GetTextRange(int from, int to) const { return buffer_->Document().Range(from, to); }
 
+text::CodePage TRichEdit::TextCodePage() const { return buffer_->Page(); }
+
 int TRichEdit::CharacterCount(int from, int to) const
 {
     return int(text::CountCharacters(buffer_->Document(), from, to, buffer_->Page()));
