@@ -162,8 +162,12 @@ EditorView::Position EditorView::LineCells(Position line) const
 {
     const Position start = document_.LineStart(line);
     const Position end = document_.LineEnd(line);
-    return buffer_.Page() == text::CodePage::Windows1252 ? end - start
-                                                         : text::CountCharacters(document_, start, end, buffer_.Page());
+    // A long line's bytes are enough: it is measured as it comes into view (PaintLine), and an
+    // edit in it need not count it again.
+    constexpr Position kCountedBytes = 4096;
+    return buffer_.Page() == text::CodePage::Windows1252 || end - start > kCountedBytes
+               ? end - start
+               : text::CountCharacters(document_, start, end, buffer_.Page());
 }
 
 void EditorView::ReportSelection()

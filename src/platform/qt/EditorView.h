@@ -118,7 +118,8 @@ private:
     qreal XOf(Position pos, Position screenLine) const;
     // The column after the character at pos, placed at column.
     Position AdvanceAt(Position pos, Position column) const;
-    // A line's characters: its columns but for tabs, controls and wide characters.
+    // A line's characters, its columns but for tabs, controls and wide characters (a long
+    // line's bytes, at least as many).
     Position LineCells(Position line) const;
     Position ColumnIn(Position screenLine, Position pos) const;
     Position PositionAtColumn(Position screenLine, Position column) const;
