@@ -18,10 +18,12 @@ std::size_t NextOfOneColumnBytes(const char* bytes, std::size_t end, std::size_t
     const unsigned cell = std::max<unsigned>(1, metrics.widths[' ']);
     const std::size_t over = start + std::size_t(width) / cell; // the first byte past the width
     const std::size_t scanned = std::min(end, over + 1);
+    // In UTF-8 only ASCII: a lead byte's cells depend on the bytes after it.
+    const unsigned beyondAscii = metrics.page == CodePage::Utf8 ? 0x80 : 0;
     unsigned other = 0;
     for (std::size_t i = start; i < scanned; ++i) {
         const unsigned char c = (unsigned char)bytes[i];
-        other |= (metrics.widths[c] ^ cell) | unsigned(c == '\t');
+        other |= (metrics.widths[c] ^ cell) | unsigned(c == '\t') | (c & beyondAscii);
     }
     if (other != 0)
         return kNoAnswer;
