@@ -12,11 +12,13 @@ namespace {
 bool IsContinuation(char byte) { return (static_cast<unsigned char>(byte) & 0xC0) == 0x80; }
 
 // Counts a character where a byte is neither a continuation byte (80..BF, which as signed
-// chars are below -64) nor an LF (the second half of a CR LF). In blocks of fixed length, which
-// the compiler turns into vector code.
+// chars are below -64) nor an LF (the second half of a CR LF); with units, one more for a lead
+// byte of four (F0..F7, -16 and up). In blocks of fixed length, which the compiler turns into
+// vector code.
+template <bool units>
 std::size_t CountUtf8(const char* bytes, std::size_t size)
 {
-    const auto counts = [](signed char b) { return int(b >= -64 && b != '\n'); };
+    const auto counts = [](signed char b) { return int(b >= -64 && b != '\n') + int(units && b >= -16 && b < 0); };
     constexpr std::size_t kBlock = 64;
     std::size_t count = 0;
     std::size_t i = 0;
@@ -75,19 +77,33 @@ Position PreviousCharacter(const TextDocument& document, Position pos, CodePage 
 
 std::size_t CountCharacters(std::string_view bytes, CodePage page)
 {
-    return page == CodePage::Utf8 ? CountUtf8(bytes.data(), bytes.size())
+    return page == CodePage::Utf8 ? CountUtf8<false>(bytes.data(), bytes.size())
                                   : CountWindows1252(bytes.data(), bytes.size());
+}
+
+// In pieces, so that at most one piece is copied where the range spans the gap.
+template <typename Count>
+Position CountInPieces(const TextDocument& document, Position from, Position to, Count count)
+{
+    constexpr Position kPiece = 1 << 16;
+    std::string scratch;
+    Position total = 0;
+    for (Position at = from; at < to; at += kPiece)
+        total += Position(count(document.Read(at, std::min(to, at + kPiece), scratch)));
+    return total;
 }
 
 Position CountCharacters(const TextDocument& document, Position from, Position to, CodePage page)
 {
-    // In pieces, so that at most one piece is copied where the range spans the gap.
-    constexpr Position kPiece = 1 << 16;
-    std::string scratch;
-    Position count = 0;
-    for (Position at = from; at < to; at += kPiece)
-        count += Position(CountCharacters(document.Read(at, std::min(to, at + kPiece), scratch), page));
-    return count;
+    return CountInPieces(document, from, to, [page](std::string_view bytes) { return CountCharacters(bytes, page); });
+}
+
+Position CountUtf16Units(const TextDocument& document, Position from, Position to, CodePage page)
+{
+    if (page == CodePage::Windows1252)
+        return CountCharacters(document, from, to, page);
+    return CountInPieces(document, from, to,
+                         [](std::string_view bytes) { return CountUtf8<true>(bytes.data(), bytes.size()); });
 }
 
 char32_t CharacterAt(const TextDocument& document, Position pos, CodePage page)

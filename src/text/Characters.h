@@ -26,6 +26,9 @@ Position PreviousCharacter(const TextDocument& document, Position pos, CodePage 
 Position CountCharacters(const TextDocument& document, Position from, Position to, CodePage page);
 // The same for bytes that start and end at a boundary.
 std::size_t CountCharacters(std::string_view bytes, CodePage page);
+// The UTF-16 code units the characters from..to (boundaries) show as, as others count text:
+// as CountCharacters, and one more for each character beyond 16 bits.
+Position CountUtf16Units(const TextDocument& document, Position from, Position to, CodePage page);
 
 // The character that starts at pos (a boundary before Length()) as a Unicode code point;
 // a line break is '\r'.

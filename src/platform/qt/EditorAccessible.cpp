@@ -154,8 +154,8 @@ private:
     text::EditBuffer& Buffer() const { return view_->Buffer(); }
     const text::TextDocument& Doc() const { return view_->Buffer().Document(); }
     text::CodePage Page() const { return view_->Buffer().Page(); }
-    int Offset(Position pos) const { return int(AccessibleOffset(Doc(), pos)); }
-    Position Pos(int offset) const { return PositionOfOffset(Doc(), offset); }
+    int Offset(Position pos) const { return int(AccessibleOffset(Doc(), pos, Page())); }
+    Position Pos(int offset) const { return PositionOfOffset(Doc(), offset, Page()); }
     Position Next(Position pos) const { return text::NextCharacter(Doc(), pos, Page()); }
 
     QString Piece(Position from, Position to, int* startOffset, int* endOffset) const
@@ -218,16 +218,42 @@ void InstallEditorAccessibility()
     (void)installed;
 }
 
-text::Position AccessibleOffset(const text::TextDocument& document, text::Position pos)
+text::Position AccessibleOffset(const text::TextDocument& document, text::Position pos, text::CodePage page)
 {
-    pos = document.Snap(pos);
+    pos = text::CharacterStart(document, pos, page);
+    if (page == text::CodePage::Utf8)
+        return text::CountUtf16Units(document, 0, pos, page);
     return pos - document.LineOf(pos);
 }
 
-text::Position PositionOfOffset(const text::TextDocument& document, text::Position offset)
+text::Position PositionOfOffset(const text::TextDocument& document, text::Position offset, text::CodePage page)
 {
     if (offset <= 0)
         return 0;
+    if (page == text::CodePage::Utf8) {
+        // Piece by piece to the one that holds the offset, then character by character.
+        constexpr Position kPiece = 1 << 16;
+        const Position length = document.Length();
+        Position at = 0;
+        Position counted = 0;
+        while (at < length) {
+            const Position next = text::CharacterStart(document, std::min(length, at + kPiece), page);
+            const Position units = text::CountUtf16Units(document, at, next, page);
+            if (next == at || counted + units > offset)
+                break;
+            counted += units;
+            at = next;
+        }
+        // An offset inside a character beyond 16 bits stands at its start, as a position does.
+        while (at < length) {
+            const Position units = text::CharacterAt(document, at, page) > 0xFFFF ? 2 : 1;
+            if (counted + units > offset)
+                break;
+            counted += units;
+            at = text::NextCharacter(document, at, page);
+        }
+        return at;
+    }
     // Line n begins at offset LineStart(n) - n.
     Position low = 0, high = document.LineCount() - 1;
     while (low < high) {

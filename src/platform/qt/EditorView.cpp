@@ -177,11 +177,12 @@ void EditorView::ReportSelection()
     reportedAnchor_ = Anchor();
     reportedCaret_ = Caret();
     if (QAccessible::isActive()) {
-        QAccessibleTextCursorEvent moved(this, int(AccessibleOffset(document_, Caret())));
+        QAccessibleTextCursorEvent moved(this, int(AccessibleOffset(document_, Caret(), buffer_.Page())));
         QAccessible::updateAccessibility(&moved);
         if (Anchor() != Caret()) {
-            QAccessibleTextSelectionEvent selected(this, int(AccessibleOffset(document_, SelectionStart())),
-                                                   int(AccessibleOffset(document_, SelectionEnd())));
+            QAccessibleTextSelectionEvent selected(this,
+                                                   int(AccessibleOffset(document_, SelectionStart(), buffer_.Page())),
+                                                   int(AccessibleOffset(document_, SelectionEnd(), buffer_.Page())));
             QAccessible::updateAccessibility(&selected);
         }
     }
@@ -207,7 +208,7 @@ void EditorView::NotifyAccessibility(const text::TextChange& change)
     constexpr Position kEventBytes = 4096;
     if (!QAccessible::isActive() || change.removedLength + change.insertedLength > kEventBytes)
         return;
-    const int at = int(AccessibleOffset(document_, change.position));
+    const int at = int(AccessibleOffset(document_, change.position, buffer_.Page()));
     if (change.removedLength > 0) {
         QAccessibleTextRemoveEvent removed(this, at, codec::ToExternalText(change.removed, buffer_.Page()));
         QAccessible::updateAccessibility(&removed);
