@@ -458,6 +458,27 @@ private slots:
                                                .left(4));
     }
 
+    // In UTF-8 the input method's positions are UTF-16 units: an emoji is two of them, and a
+    // replacement before the caret takes whole characters.
+    void inputMethodInUtf8()
+    {
+        frmMain->MenuNewClick(nullptr);
+        auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+        QWidget* editor = widgets::EditorOf(*w->Editor);
+        widgets::SetText(*w->Editor, "a\xF0\x9F\x98\x80\xC3\xA9");
+        w->Editor->SetSelStart(7);
+        QCOMPARE(editor->inputMethodQuery(Qt::ImSurroundingText).toString(),
+                 QString::fromUtf8("a\xF0\x9F\x98\x80\xC3\xA9"));
+        QCOMPARE(editor->inputMethodQuery(Qt::ImCursorPosition).toInt(), 4);
+        // The e acute and the emoji before it, three units, become an arrow.
+        QInputMethodEvent replace;
+        replace.setCommitString(QString::fromUtf8("\xE2\x86\x92"), -3, 3);
+        QApplication::sendEvent(editor, &replace);
+        QCOMPARE(QByteArray::fromStdString(w->Editor->GetTextBuf()), QByteArray("a\xE2\x86\x92"));
+        QCOMPARE(w->Editor->SelStart(), 4);
+        QCOMPARE(editor->inputMethodQuery(Qt::ImCursorPosition).toInt(), 2);
+    }
+
     // Text being composed stands at the caret, the rest of the line moved on by its width, and
     // the caret where the input method puts it: as the same text typed would show.
     void preeditMakesRoom()
