@@ -31,27 +31,36 @@ void PrintLine(QPainter& painter, QPointF at, std::string_view bytes, const text
         run.clear();
     };
     // A character's column is kept: wide ones and those from a fallback font need not match
-    // the cell's advance, so each run goes only as far as the characters of one cell each.
-    for (std::size_t at = 0; at < bytes.size();) {
-        const auto b = static_cast<unsigned char>(bytes[at]);
+    // the cell's advance, so each run goes only as far as the characters of one cell each. A
+    // combining mark goes over the cell of the character before it.
+    std::int64_t baseColumn = 0;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
         std::size_t length = 1;
         if (metrics.page == text::CodePage::Utf8 && b >= 0x80)
-            text::Utf8CharacterAt(bytes, at, &length);
-        const std::int64_t next = metrics.Advance(bytes, at, column);
+            text::Utf8CharacterAt(bytes, i, &length);
+        const std::int64_t next = metrics.Advance(bytes, i, column);
         if (b == '\t') {
             flush();
             runColumn = next;
         } else if (b < 0x80 || metrics.page == text::CodePage::Windows1252) {
             run += codec::ByteToChar(b);
+        } else if (const QString character = codec::ToText(bytes.substr(i, length), metrics.page);
+                   next == column && QChar::isMark(character.front().unicode())) {
+            flush();
+            painter.drawText(at + QPointF(qreal(baseColumn) * unitWidth, 0), character);
+            runColumn = next;
         } else {
-            run += codec::ToText(bytes.substr(at, length), metrics.page);
+            run += character;
             if (next - column != metrics.widths[std::size_t(' ')]) {
                 flush();
                 runColumn = next;
             }
         }
+        if (next > column)
+            baseColumn = column;
         column = next;
-        at += length;
+        i += length;
     }
     flush();
 }
