@@ -145,8 +145,11 @@ void EditorView::TextLoaded()
     widestColumns_ = 0;
     if (const auto primary = primary_.lock())
         primary->Lose();
+    // By the bytes, at least as many as the characters: counting these would cost the load a
+    // pass over the text. Painting and edits count a line's characters.
     for (Position line = 0, count = document_.LineCount(); line < count; ++line)
-        widestColumns_ = std::max(widestColumns_, LineCells(line) * kUnitsPerCell);
+        widestColumns_ =
+            std::max(widestColumns_, (document_.LineEnd(line) - document_.LineStart(line)) * kUnitsPerCell);
     UpdateScrollBars();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
