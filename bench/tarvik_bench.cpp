@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -39,6 +40,7 @@ struct Options {
     bool search = true;
     bool commands = true; // the big commands on one document, each in a process of its own
     bool keep = false;    // leave the documents, to rerun a child by hand (under a profiler)
+    bool utf8 = true;     // also the largest size and the line in UTF-8
 };
 
 // --- documents --------------------------------------------------------------------------------
@@ -183,6 +185,16 @@ void JoinLines(std::string& chunk, size_t)
         chunk.replace(at, 2, "  ");
 }
 
+// The last two visible characters of every line an e acute in UTF-8 (C3 A9): a UTF-8 document
+// whose every line holds a character beyond ASCII, the lines as long as before.
+void AccentEveryLine(std::string& chunk, size_t)
+{
+    for (size_t at = kVisible - 2; at + 1 < chunk.size(); at += kLineBytes) {
+        chunk[at] = '\xC3';
+        chunk[at + 1] = '\xA9';
+    }
+}
+
 // --- child processes --------------------------------------------------------------------------
 
 struct ChildResult {
@@ -300,14 +312,24 @@ void PrintRow(const std::string& size, const bench::Row& row, const std::map<std
 }
 
 void MeasureSize(const std::string& self, const Options& options, double megabytes, bool oneLine,
-                 std::vector<std::string>& notes)
+                 std::vector<std::string>& notes, bool utf8 = false)
 {
-    const std::string size = oneLine ? SizeLabel(megabytes) + " line" : SizeLabel(megabytes);
+    const std::string size = SizeLabel(megabytes) + (oneLine ? " line" : "") + (utf8 ? " UTF-8" : "");
     const size_t bytes = BytesFor(megabytes);
-    const std::string path =
-        options.dir + "/tarvik-bench-" + Fixed(megabytes, 2) + (oneLine ? "MB-line.htm" : "MB.htm");
+    const std::string path = options.dir + "/tarvik-bench-" + Fixed(megabytes, 2) + (oneLine ? "MB-line" : "MB") +
+                             (utf8 ? "-utf8.htm" : ".htm");
     std::fprintf(stderr, "tarvik-bench: %s: generating %zu bytes\n", size.c_str(), bytes);
-    if (!Generate(path, bytes, oneLine ? ChunkEdit(JoinLines) : ChunkEdit())) {
+    ChunkEdit edit;
+    if (utf8 && oneLine)
+        edit = [](std::string& chunk, size_t offset) {
+            AccentEveryLine(chunk, offset);
+            JoinLines(chunk, offset);
+        };
+    else if (utf8)
+        edit = AccentEveryLine;
+    else if (oneLine)
+        edit = JoinLines;
+    if (!Generate(path, bytes, edit)) {
         PrintLine(size, "generate " + path, "failed", "-", "-", "-", "");
         std::remove(path.c_str());
         return;
@@ -472,7 +494,7 @@ void MeasureCommands(const std::string& self, const Options& options, std::vecto
 void Usage()
 {
     std::fprintf(stderr, "usage: tarvik-bench [--sizes 1,10,100] [--line 10] [--dir DIR] [--search-only | --no-search] "
-                         "[--commands-only | --no-commands] [--keep]\n"
+                         "[--commands-only | --no-commands] [--no-utf8] [--keep]\n"
                          "  --sizes        document sizes in MB (2^20 bytes), comma-separated\n"
                          "  --line         the size in MB of the document of one line; 0 for none\n"
                          "  --dir          where the documents are written (default: a new temporary directory)\n"
@@ -480,6 +502,7 @@ void Usage()
                          "  --no-search    only the size rows\n"
                          "  --commands-only  only the big commands' rows\n"
                          "  --no-commands  without the big commands' rows\n"
+                         "  --no-utf8      not the UTF-8 documents (the largest size, the line)\n"
                          "  --keep         leave the find and replace documents (and the directory)\n");
 }
 
@@ -559,6 +582,8 @@ int main(int argc, char** argv)
             options.commands = true;
         } else if (arg == "--no-commands") {
             options.commands = false;
+        } else if (arg == "--no-utf8") {
+            options.utf8 = false;
         } else if (arg == "--keep") {
             options.keep = true;
         } else if (arg == "--no-search") {
@@ -603,6 +628,12 @@ int main(int argc, char** argv)
             MeasureSize(self, options, megabytes, false, notes);
         if (options.lineMegabytes > 0)
             MeasureSize(self, options, options.lineMegabytes, true, notes);
+        if (options.utf8) {
+            MeasureSize(self, options, *std::max_element(options.sizes.begin(), options.sizes.end()), false, notes,
+                        true);
+            if (options.lineMegabytes > 0)
+                MeasureSize(self, options, options.lineMegabytes, true, notes, true);
+        }
     }
     if (options.search) {
         MeasureSearch(self, options, notes);

@@ -1,7 +1,10 @@
 // Bytes to shown text and back: every byte value survives, and the shown text typed or pasted
 // again gives the same bytes. Then arbitrary typed text (the input read as UTF-16) to bytes:
 // one byte per character, '?' exactly for what has no byte, one for a character beyond 16 bits.
+// In a UTF-8 document: valid bytes shown and typed again are the same bytes, and any typed
+// text becomes valid UTF-8 that shows as typed.
 #include "platform/qt/Codec.h"
+#include "text/Utf8Validator.h"
 
 #include "Plain.h"
 
@@ -76,5 +79,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // caller makes it a line break first.
     if (!separator)
         Check(codec::ToText(typedBytes) == representable);
+
+    const auto utf8 = text::CodePage::Utf8;
+    if (text::IsValidUtf8(bytes)) {
+        const QString decoded = codec::ToText(bytes, utf8);
+        Check(codec::TextLength(bytes, utf8) == decoded.size());
+        Check(codec::ToBytes(decoded, utf8) == bytes);
+    }
+    const std::string typedUtf8 = codec::ToBytes(typed, utf8);
+    Check(text::IsValidUtf8(typedUtf8));
+    Check(codec::ToText(typedUtf8, utf8) == codec::Representable(typed, utf8));
     return 0;
 }

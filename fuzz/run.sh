@@ -10,7 +10,7 @@ out=$root/build-fuzz
 cmake -S "$root/fuzz" -B "$out" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 ninja -C "$out"
 
-names=(codec linebreaks search replace text)
+names=(codec linebreaks search replace text utf8)
 pids=()
 for name in "${names[@]}"; do
   mkdir -p "$out/corpus/$name" "$out/artifacts/$name"

@@ -90,6 +90,7 @@ private slots:
     void editorShowsTheCaretAReaderSets_data();
     void editorShowsTheCaretAReaderSets();
     void editorEditedThroughItsInterface();
+    void editorCountsUtf16InUtf8();
     void editorTakesLineBreaksThroughItsInterface_data();
     void editorTakesLineBreaksThroughItsInterface();
     void editorSendsNoTextWhileNoReaderListens();
@@ -162,6 +163,7 @@ void TestAccessibility::statusPanelsReadTheirText()
 void TestAccessibility::editorGivesItsText()
 {
     // Windows-1252 é, and a line break as the file has it.
+    widgets::SetText(*Active()->Editor, "", text::CodePage::Windows1252);
     Active()->Editor->SetSelTextBuf("<p>caf\xe9</p>\r\n<% Response.Write(1) %>");
     QWidget* editor = Frame()->findChild<QWidget*>(QStringLiteral("Editor"));
     QCOMPARE(editor, widgets::EditorOf(*Active()->Editor));
@@ -323,6 +325,7 @@ void TestAccessibility::editorShowsTheCaretAReaderSets()
 void TestAccessibility::editorEditedThroughItsInterface()
 {
     TRichEdit& edit = *Active()->Editor;
+    widgets::SetText(edit, "", text::CodePage::Windows1252);
     edit.SetSelTextBuf("one two\r\nthree");
     QAccessibleEditableTextInterface* e = EditorAccessible()->editableTextInterface();
     QVERIFY(e);
@@ -336,6 +339,35 @@ void TestAccessibility::editorEditedThroughItsInterface()
     QCOMPARE(EditorAccessible()->textInterface()->characterCount(), 12);
     edit.Undo();
     QCOMPARE(edit.GetTextBuf(), std::string("two\r\nnew three"));
+}
+
+// In a UTF-8 document a reader's offsets count UTF-16 units, as its text does: a character
+// beyond 16 bits is two, a line break one; none stands inside a character of the document.
+void TestAccessibility::editorCountsUtf16InUtf8()
+{
+    TRichEdit& edit = *Active()->Editor;
+    // a € CR LF 😀 b: bytes 0, 1..3, 4..5, 6..9, 10.
+    widgets::SetText(edit, "a\xE2\x82\xAC\r\n\xF0\x9F\x98\x80"
+                           "b");
+    QAccessibleTextInterface* t = EditorAccessible()->textInterface();
+    QCOMPARE(t->characterCount(), 6);
+    QCOMPARE(t->text(0, 6), QString::fromUtf8("a\xE2\x82\xAC\n\xF0\x9F\x98\x80"
+                                              "b"));
+    QCOMPARE(t->text(3, 5), QString::fromUtf8("\xF0\x9F\x98\x80"));
+    int start = 0, end = 0;
+    QCOMPARE(t->textAtOffset(1, QAccessible::CharBoundary, &start, &end), QString::fromUtf8("\xE2\x82\xAC"));
+    QCOMPARE(start, 1);
+    QCOMPARE(end, 2);
+    t->setCursorPosition(5);
+    QCOMPARE(edit.SelStart(), 10);
+    QCOMPARE(t->cursorPosition(), 5);
+    // Inside the pair of the emoji: before it.
+    t->setCursorPosition(4);
+    QCOMPARE(edit.SelStart(), 6);
+    QAccessibleEditableTextInterface* e = EditorAccessible()->editableTextInterface();
+    e->insertText(6, QString::fromUtf8("\xC3\xA9"));
+    QCOMPARE(edit.GetTextBuf(), std::string("a\xE2\x82\xAC\r\n\xF0\x9F\x98\x80"
+                                            "b\xC3\xA9"));
 }
 
 // Each form of line break a reader may insert is one in the document, saved as CR LF.

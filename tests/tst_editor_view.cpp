@@ -93,11 +93,7 @@ private slots:
     {
         // before: the text, '|' where the caret stands and '[' where the selection's anchor is;
         // keys: key names, 'text' typed, paste=text pasted with Ctrl+V.
-        QTest::addColumn<QString>("before");
-        QTest::addColumn<QString>("keys");
-        QTest::addColumn<QByteArray>("text");
-        QTest::addColumn<int>("selStart");
-        QTest::addColumn<int>("selLength");
+        KeyColumns();
 
         QTest::newRow("Left") << "ab|c"
                               << "Left" << QByteArray("abc") << 1 << 0;
@@ -190,7 +186,69 @@ private slots:
                                             << "C-X End C-V" << QByteArray("adbc") << 4 << 0;
     }
 
-    void keys()
+    void keys() { RunKeys(text::CodePage::Windows1252); }
+
+    // In UTF-8 a character is several bytes: the caret and every edit step over it whole.
+    // Positions are bytes, as the program counts.
+    void utf8Keys_data()
+    {
+        KeyColumns();
+        QTest::newRow("Left over an e acute") << QString::fromUtf8("a\xC3\xA9|b") << "Left"
+                                              << QByteArray("a\xC3\xA9"
+                                                            "b")
+                                              << 1 << 0;
+        QTest::newRow("Right over an emoji") << QString::fromUtf8("a|\xF0\x9F\x98\x80"
+                                                                  "b")
+                                             << "Right"
+                                             << QByteArray("a\xF0\x9F\x98\x80"
+                                                           "b")
+                                             << 5 << 0;
+        QTest::newRow("Backspace takes the euro sign whole")
+            << QString::fromUtf8("a\xE2\x82\xAC|b") << "BS" << QByteArray("ab") << 1 << 0;
+        QTest::newRow("Delete takes a CJK character whole") << QString::fromUtf8("a|\xE4\xB8\xAD"
+                                                                                 "b")
+                                                            << "Del" << QByteArray("ab") << 1 << 0;
+        QTest::newRow("Shift+Right selects a whole character") << QString::fromUtf8("|\xC3\xA9"
+                                                                                    "a")
+                                                               << "S-Right"
+                                                               << QByteArray("\xC3\xA9"
+                                                                             "a")
+                                                               << 0 << 2;
+        QTest::newRow("Shift+Left from the end over an arrow")
+            << QString::fromUtf8("a\xE2\x86\x92|") << "S-Left" << QByteArray("a\xE2\x86\x92") << 1 << 3;
+        QTest::newRow("typed e acute and arrow are their UTF-8 bytes")
+            << "ab|" << QString::fromUtf8("'\xC3\xA9\xE2\x86\x92'") << QByteArray("ab\xC3\xA9\xE2\x86\x92") << 7 << 0;
+        QTest::newRow("Ctrl+Right over a word with an accent")
+            << QString::fromUtf8("|caf\xC3\xA9 bar") << "C-Right" << QByteArray("caf\xC3\xA9 bar") << 6 << 0;
+        QTest::newRow("Ctrl+Left over a word of CJK") << QString::fromUtf8("a \xE4\xB8\xAD\xE6\x96\x87|") << "C-Left"
+                                                      << QByteArray("a \xE4\xB8\xAD\xE6\x96\x87") << 2 << 0;
+        QTest::newRow("overwrite types over one whole character") << QString::fromUtf8("a|\xE4\xB8\xAD"
+                                                                                       "b")
+                                                                  << "Ins 'x'" << QByteArray("axb") << 2 << 0;
+        QTest::newRow("overwrite of an ASCII letter by a wide one") << "a|bc" << QString::fromUtf8("Ins '\xE4\xB8\xAD'")
+                                                                    << QByteArray("a\xE4\xB8\xAD"
+                                                                                  "c")
+                                                                    << 4 << 0;
+        QTest::newRow("Up keeps to whole characters") << QString::fromUtf8("\xC3\xA9\xC3\xA9\xC3\xA9\nab|c") << "Up"
+                                                      << QByteArray("\xC3\xA9\xC3\xA9\xC3\xA9\r\nabc") << 4 << 0;
+        QTest::newRow("a pasted arrow is its bytes") << "a|b" << QString::fromUtf8("paste=\xE2\x86\x92")
+                                                     << QByteArray("a\xE2\x86\x92"
+                                                                   "b")
+                                                     << 4 << 0;
+    }
+    void utf8Keys() { RunKeys(text::CodePage::Utf8); }
+
+private:
+    static void KeyColumns()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<int>("selStart");
+        QTest::addColumn<int>("selLength");
+    }
+
+    void RunKeys(text::CodePage page)
     {
         QFETCH(QString, before);
         QFETCH(QString, keys);
@@ -204,8 +262,8 @@ private slots:
         // Positions in the text as loaded: each line break is CR LF.
         QString crLf = before;
         crLf.replace("\n", "\r\n");
-        int caret = int(crLf.indexOf('|'));
-        int anchor = int(crLf.indexOf('['));
+        int caret = int(crLf.left(crLf.indexOf('|')).toUtf8().size());
+        int anchor = crLf.contains('[') ? int(crLf.left(crLf.indexOf('[')).toUtf8().size()) : -1;
         if (anchor < 0)
             anchor = caret;
         else if (anchor < caret)
@@ -213,12 +271,17 @@ private slots:
         else
             --anchor;
         crLf.remove('|').remove('[');
-        widgets::SetText(*w->Editor, crLf.toStdString());
+        widgets::SetText(*w->Editor, crLf.toStdString(), page);
         widgets::Select(*w->Editor, anchor, caret);
 
         for (const QString& token : keys.split(' ', Qt::SkipEmptyParts)) {
             if (token.startsWith('\'')) {
-                QTest::keyClicks(editor, token.mid(1, token.size() - 2));
+                // Beyond ASCII as a key of a layout that has the character.
+                for (const QChar typed : token.mid(1, token.size() - 2))
+                    if (typed.unicode() < 0x80)
+                        QTest::keyClick(editor, typed.toLatin1());
+                    else
+                        QTest::sendKeyEvent(QTest::Click, editor, Qt::Key_unknown, QString(typed), Qt::NoModifier);
             } else if (token.startsWith("paste=")) {
                 QGuiApplication::clipboard()->setText(keys.mid(keys.indexOf("paste=") + 6));
                 QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
@@ -233,6 +296,8 @@ private slots:
         QCOMPARE(w->Editor->SelLength(), selLength);
         QCOMPARE(modal->Texts(), std::vector<std::string>{});
     }
+
+private slots:
 
     void mouse_data()
     {
@@ -469,7 +534,7 @@ private slots:
         auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
         QWidget* editor = widgets::EditorOf(*w->Editor);
         QVERIFY(editor->testAttribute(Qt::WA_InputMethodEnabled));
-        widgets::SetText(*w->Editor, std::string(10000, 'x') + "ab");
+        widgets::SetText(*w->Editor, std::string(10000, 'x') + "ab", text::CodePage::Windows1252);
         w->Editor->SetSelStart(10001);
         QInputMethodEvent preedit(QStringLiteral("e"), {});
         QApplication::sendEvent(editor, &preedit);
@@ -491,6 +556,27 @@ private slots:
         QCOMPARE(around.mid(caret - 3, 4), QString::fromUtf8("a\xC3\xA9"
                                                              "Eb")
                                                .left(4));
+    }
+
+    // In UTF-8 the input method's positions are UTF-16 units: an emoji is two of them, and a
+    // replacement before the caret takes whole characters.
+    void inputMethodInUtf8()
+    {
+        frmMain->MenuNewClick(nullptr);
+        auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+        QWidget* editor = widgets::EditorOf(*w->Editor);
+        widgets::SetText(*w->Editor, "a\xF0\x9F\x98\x80\xC3\xA9");
+        w->Editor->SetSelStart(7);
+        QCOMPARE(editor->inputMethodQuery(Qt::ImSurroundingText).toString(),
+                 QString::fromUtf8("a\xF0\x9F\x98\x80\xC3\xA9"));
+        QCOMPARE(editor->inputMethodQuery(Qt::ImCursorPosition).toInt(), 4);
+        // The e acute and the emoji before it, three units, become an arrow.
+        QInputMethodEvent replace;
+        replace.setCommitString(QString::fromUtf8("\xE2\x86\x92"), -3, 3);
+        QApplication::sendEvent(editor, &replace);
+        QCOMPARE(QByteArray::fromStdString(w->Editor->GetTextBuf()), QByteArray("a\xE2\x86\x92"));
+        QCOMPARE(w->Editor->SelStart(), 4);
+        QCOMPARE(editor->inputMethodQuery(Qt::ImCursorPosition).toInt(), 2);
     }
 
     // Text being composed stands at the caret, the rest of the line moved on by its width, and

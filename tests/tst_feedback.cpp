@@ -340,6 +340,7 @@ private slots:
     void typedTextIsWhatIsSaved()
     {
         TfrmEdit* w = NewDocument();
+        widgets::SetText(*w->Editor, "", text::CodePage::Windows1252);
         Type(w, "ab");
         Key(w, Qt::Key_Return, Qt::ShiftModifier);
         QTest::sendKeyEvent(QTest::Press, widgets::EditorOf(*w->Editor), Qt::Key_unknown, QString(QChar(0x0101)),

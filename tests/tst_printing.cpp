@@ -134,6 +134,8 @@ void TestPrinting::printsEveryLine_data()
     QTest::newRow("Windows-1252 signs") << true << QByteArray("Price: 5 \x80, \x93quoted\x94 caf\xE9")
                                         << QStringList{
                                                QString::fromUtf8("Price: 5 \u20AC, \u201Cquoted\u201D caf\u00E9")};
+    QTest::newRow("UTF-8 characters") << true << QByteArray("Caf\xC3\xA9 5 \xE2\x82\xAC \xE2\x86\x92 na\xC3\xAFve")
+                                      << QStringList{QString::fromUtf8("Caf\u00E9 5 \u20AC \u2192 na\u00EFve")};
 }
 
 void TestPrinting::printsEveryLine()

@@ -155,6 +155,16 @@ private slots:
             << QByteArray("<a href=\"p.asp?id=1\">Why?</a>") << QString(QString::fromUtf8("\u2192")) << QString("X")
             << false << "A"
             << "Finished" << QByteArray("<a href=\"p.asp?id=1\">Why?</a>");
+        QTest::newRow("\u2192 finds no ? in a Windows-1252 page")
+            << QByteArray("caf\xE9 a ? b") << QString(QString::fromUtf8("\u2192")) << QString("") << false << "f"
+            << "notfound" << QByteArray("caf\xE9 a ? b");
+        QTest::newRow("e acute finds its UTF-8 bytes in a UTF-8 page")
+            << QByteArray("caf\xC3\xA9 \xC3\xA9") << QString(QString::fromUtf8("\u00E9")) << QString("e") << false
+            << "fR"
+            << "3+2 5+2" << QByteArray("cafe \xC3\xA9");
+        QTest::newRow("e acute finds its Windows-1252 byte in a Windows-1252 page")
+            << QByteArray("caf\xE9") << QString(QString::fromUtf8("\u00E9")) << QString("e") << false << "f"
+            << "3+1" << QByteArray("caf\xE9");
         QTest::newRow("Replace All of a?\u2192 leaves a??")
             << QByteArray("a??") << QString(QString::fromUtf8("a?\u2192")) << QString("X") << false << "A"
             << "Finished" << QByteArray("a??");
@@ -203,9 +213,11 @@ private slots:
         Setup(w->FindDialog, pattern, matchCase);
         Setup(w->ReplaceDialog, pattern, matchCase);
         Type("ReplaceDialog", "ReplaceWith", replacement);
-        // The message names the pattern as the code page gives it: the table's patterns are
-        // Latin-1, or hold characters that the code page lacks (each becomes '?').
-        const std::string notFound = texts::NotFound(pattern.toLatin1().toStdString());
+        // The message names the pattern as the code page gives it: in UTF-8 as it is; in
+        // Windows-1252 the table's patterns are Latin-1, or hold characters that the code page
+        // lacks (each becomes '?').
+        const bool utf8 = widgets::CodePageOf(*w->Editor) == text::CodePage::Utf8;
+        const std::string notFound = texts::NotFound((utf8 ? pattern.toUtf8() : pattern.toLatin1()).toStdString());
         QStringList got;
         for (QChar p : presses) {
             const size_t before = modal->Messages.size();

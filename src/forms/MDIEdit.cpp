@@ -71,6 +71,8 @@ TfrmEdit::TfrmEdit(TComponent* Owner) : TForm(Owner, fsMDIChild)
     PrintDialog = new TPrintDialog(this, "PrintDialog");
     FindDialog = new TFindDialog(this, "FindDialog");
     ReplaceDialog = new TReplaceDialog(this, "ReplaceDialog");
+    FindDialog->SetEditor(Editor);
+    ReplaceDialog->SetEditor(Editor);
 
     SetCaption(kUntitled);
 
@@ -364,6 +366,6 @@ void TfrmEdit::ShowRowColumn()
         return;
     const int line = Editor->LineFromChar(-1);
     const int lineStart = Editor->LineIndex(line);
-    const int col = Editor->SelStart() - lineStart;
+    const int col = Editor->CharacterCount(lineStart, Editor->SelStart());
     frmMain->StatusBar->Panels(0)->SetText("Line " + std::to_string(line + 1) + "    Col " + std::to_string(col + 1));
 }

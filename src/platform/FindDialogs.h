@@ -7,6 +7,7 @@
 #include <memory>
 
 class TForm;
+class TRichEdit;
 
 enum TFindOption { frDown = 1, frWholeWord = 2, frMatchCase = 4, frReplace = 8, frReplaceAll = 16 };
 using TFindOptions = unsigned;
@@ -17,6 +18,8 @@ public:
     TFindDialog(TForm* owner, const AnsiString& name);
     ~TFindDialog() override;
 
+    // The texts are bytes in the code page of this editor's document, Windows-1252 without one.
+    void SetEditor(const TRichEdit* edit);
     // What the handlers read: as it stood at the user's last button press (or the last Set...).
     AnsiString FindText() const;
     // False when Find what held a character that has no byte in the code page: FindText gives

@@ -5,6 +5,8 @@
 #include "journal/Journal.h"
 #include "platform/Forms.h"
 #include "platform/TextFile.h"
+#include "text/Characters.h"
+#include "text/CodePage.h"
 #include "text/EditBuffer.h"
 
 // Every change of the text goes to the journal, in the program's bytes (a line break is CR LF).
@@ -34,15 +36,27 @@ private:
 
 FileIdentity TRichEditLines::LoadFromFile(const AnsiString& path)
 {
-    text::TextDocument& document = edit_.buffer_->Document();
+    text::EditBuffer& buffer = *edit_.buffer_;
+    text::TextDocument& document = buffer.Document();
+    const text::CodePage was = buffer.Page();
     FileIdentity read;
-    // The file is read into the document's own buffer: the only copy of it.
-    LoadWholeFile(
-        path,
-        [&](std::size_t size, const std::function<void(char*)>& fill) {
-            document.LoadFrom(text::Position(size), fill);
-        },
-        &read);
+    // The file is read into the document's own buffer: the only copy of it. Its code page is
+    // known once all of it is there, before the view hears of the load.
+    try {
+        LoadWholeFile(
+            path,
+            [&](std::size_t size, const std::function<void(char*)>& fill) {
+                document.LoadFrom(text::Position(size), [&](char* out) {
+                    fill(out);
+                    buffer.SetPage(text::ChooseCodePage(std::string_view(out, size)));
+                });
+            },
+            &read);
+    } catch (...) {
+        // The document stays as it was, and so does what it shows.
+        buffer.SetPage(was);
+        throw;
+    }
     edit_.journal_->StartFrom(path, read, document.Contiguous());
     return read;
 }
@@ -146,6 +160,13 @@ size_t TTextSnapshot::Find(size_t from, std::string_view pattern, bool matchCase
 }
 
 AnsiString TRichEdit::GetTextRange(int from, int to) const { return buffer_->Document().Range(from, to); }
+
+text::CodePage TRichEdit::TextCodePage() const { return buffer_->Page(); }
+
+int TRichEdit::CharacterCount(int from, int to) const
+{
+    return int(text::CountCharacters(buffer_->Document(), from, to, buffer_->Page()));
+}
 
 void TRichEdit::SetSelTextBuf(const AnsiString& text)
 {

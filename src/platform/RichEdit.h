@@ -4,6 +4,7 @@
 #include "platform/Component.h"
 #include "platform/FileIdentity.h"
 #include "platform/Handles.h"
+#include "text/CodePage.h"
 
 #include <memory>
 #include <string_view>
@@ -110,6 +111,11 @@ public:
     TTextSnapshot Snapshot() const;
     // GetTextBuf's bytes from one position to another, read without copying the rest.
     AnsiString GetTextRange(int from, int to) const;
+    // What the document's bytes show, chosen when it was loaded (a new document is UTF-8).
+    text::CodePage TextCodePage() const;
+    // The characters from one position to another in the document's code page, where a
+    // character may be several bytes (a line break counts one).
+    int CharacterCount(int from, int to) const;
     // Replaces the selection, or inserts at the caret; the caret ends after the text. Undoable.
     void SetSelTextBuf(const AnsiString& text);
     // Replaces the text from one position to another. The replacements made between

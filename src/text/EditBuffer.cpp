@@ -1,5 +1,6 @@
 #include "text/EditBuffer.h"
 
+#include "text/Characters.h"
 #include "text/Words.h"
 
 #include <algorithm>
@@ -19,7 +20,7 @@ void EditBuffer::Report()
 
 void EditBuffer::Select(Position anchor, Position caret, Affinity affinity)
 {
-    selection_ = {document_.Snap(anchor), document_.Snap(caret)};
+    selection_ = {CharacterStart(document_, anchor, page_), CharacterStart(document_, caret, page_)};
     affinity_ = affinity;
     history_.SetSelection(selection_);
     Report();
@@ -56,8 +57,13 @@ void EditBuffer::ReplaceBeside(Position from, Position to, std::string_view byte
 
 void EditBuffer::Type(Position from, Position to, std::string_view bytes, bool overwrite)
 {
-    if (overwrite && from == to)
-        to = std::min(document_.LineEnd(document_.LineOf(from)), from + Position(bytes.size()));
+    if (overwrite && from == to) {
+        const Position lineEnd = document_.LineEnd(document_.LineOf(from));
+        // As many characters as typed; in Windows-1252 every byte is one.
+        const std::size_t typed = page_ == CodePage::Utf8 ? CountCharacters(bytes, page_) : bytes.size();
+        for (std::size_t n = typed; n > 0 && to < lineEnd; --n)
+            to = NextCharacter(document_, to, page_);
+    }
     Replace(from, to, bytes);
 }
 
@@ -93,13 +99,13 @@ Position EditBuffer::CaretTarget(CaretMove move, bool extend) const
     const bool collapse = !extend && HasSelection();
     switch (move) {
     case CaretMove::CharLeft:
-        return collapse ? SelectionStart() : CharLeftOf(document_, caret);
+        return collapse ? SelectionStart() : CharLeftOf(document_, caret, page_);
     case CaretMove::CharRight:
-        return collapse ? SelectionEnd() : CharRightOf(document_, caret);
+        return collapse ? SelectionEnd() : CharRightOf(document_, caret, page_);
     case CaretMove::WordLeft:
-        return WordLeftOf(document_, caret);
+        return WordLeftOf(document_, caret, page_);
     case CaretMove::WordRight:
-        return WordRightOf(document_, caret);
+        return WordRightOf(document_, caret, page_);
     case CaretMove::TextStart:
         return 0;
     case CaretMove::TextEnd:

@@ -4,6 +4,7 @@
 // at the selection and the caret's moves that need no layout. A view borrows a buffer: it
 // hears of the text's changes as an observer of the document, and of the selection and the
 // line values through its listener.
+#include "text/CodePage.h"
 #include "text/LineTags.h"
 #include "text/TextDocument.h"
 #include "text/UndoHistory.h"
@@ -46,6 +47,11 @@ public:
     UndoHistory& History() { return history_; }
     const UndoHistory& History() const { return history_; }
     const LineTags& Tags() const { return tags_; }
+    // What the bytes show and what typing makes of text: set by whoever loads the document,
+    // before the load is told (a new document is UTF-8). Positions and moves keep to its
+    // characters.
+    CodePage Page() const { return page_; }
+    void SetPage(CodePage page) { page_ = page; }
     // One at a time: the view that shows the buffer (nullptr: none).
     void SetListener(EditListener* listener) { listener_ = listener; }
 
@@ -53,7 +59,7 @@ public:
     Position SelectionStart() const { return std::min(selection_.anchor, selection_.caret); }
     Position SelectionEnd() const { return std::max(selection_.anchor, selection_.caret); }
     bool HasSelection() const { return selection_.anchor != selection_.caret; }
-    // Both snapped to the text.
+    // Both snapped to the text, at the start of the character they fall in.
     void Select(Position anchor, Position caret, Affinity affinity = Affinity::Next);
     Affinity CaretAffinity() const { return affinity_; }
     // Whole words or lines from the one first clicked to the one reached: the first stays
@@ -69,7 +75,7 @@ public:
     // An edit made beside the selection (Replace All's, a journal's): the selection moves with
     // the text around it.
     void ReplaceBeside(Position from, Position to, std::string_view bytes);
-    // Typing: in overwrite mode a caret with no selection types over the characters after it,
+    // Typing: in overwrite mode a caret with no selection types over as many characters after it,
     // up to its line's end. Over from..to: the text an input method replaces.
     void Type(std::string_view bytes, bool overwrite) { Type(SelectionStart(), SelectionEnd(), bytes, overwrite); }
     void Type(Position from, Position to, std::string_view bytes, bool overwrite);
@@ -97,6 +103,7 @@ private:
     LineTags tags_{document_};
     Selection selection_;
     Affinity affinity_ = Affinity::Next;
+    CodePage page_ = CodePage::Utf8;
     EditListener* listener_ = nullptr;
 };
 

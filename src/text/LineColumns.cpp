@@ -26,12 +26,16 @@ Position LineColumns::Walk(Position line, Position from, Position column, Positi
                            Position* reached) const
 {
     const Position start = document_.LineStart(line);
+    const Position length = document_.LineEnd(line) - start;
+    // A window reads on over the rest of a character that it cuts.
+    constexpr Position kCharacterTail = 3;
     std::string scratch;
     while (from < to) {
         const Position windowEnd = std::min(to, from + kCheckpointEvery);
-        const std::string_view bytes = document_.Read(start + from, start + windowEnd, scratch);
-        for (const char byte : bytes) {
-            const Position next = metrics_.Advance((unsigned char)byte, column);
+        const std::string_view window =
+            document_.Read(start + from, start + std::min(length, windowEnd + kCharacterTail), scratch);
+        for (std::size_t at = 0, count = std::size_t(windowEnd - from); at < count; ++at) {
+            const Position next = metrics_.Advance(window, at, column);
             if (next > stopColumn) {
                 *reached = column;
                 return from;

@@ -1,6 +1,6 @@
 #pragma once
-// The document's text as Windows-1252 bytes with every line break held as CR LF, so a byte
-// offset is the character position the program counts (a line break counts 2).
+// The document's text as bytes (shown in its code page, CodePage.h) with every line break held
+// as CR LF, so a byte offset is the position the program counts (a line break counts 2).
 //
 // A gap buffer holds the bytes, and a packed array the start of every line. Moving the gap and
 // shifting the line starts after an edit are done lazily, at the place of the next edit, so

@@ -1,61 +1,57 @@
 #include "text/Words.h"
 
+#include "text/Characters.h"
+
 namespace text {
 namespace {
 
-ByteClass ClassAt(const TextDocument& document, Position pos)
+ByteClass ClassAt(const TextDocument& document, Position pos, CodePage page)
 {
-    return ClassOf(static_cast<unsigned char>(document.At(pos)));
+    return ClassOf(static_cast<unsigned char>(document.At(pos)), page);
 }
 
 } // namespace
 
-Position CharLeftOf(const TextDocument& document, Position pos)
+Position CharLeftOf(const TextDocument& document, Position pos, CodePage page)
 {
-    const Position line = document.LineOf(pos);
-    if (pos == document.LineStart(line))
-        return line == 0 ? 0 : document.LineEnd(line - 1);
-    return pos - 1;
+    return PreviousCharacter(document, pos, page);
 }
 
-Position CharRightOf(const TextDocument& document, Position pos)
+Position CharRightOf(const TextDocument& document, Position pos, CodePage page)
 {
-    const Position line = document.LineOf(pos);
-    if (pos == document.LineEnd(line))
-        return line + 1 < document.LineCount() ? document.LineStart(line + 1) : pos;
-    return pos + 1;
+    return NextCharacter(document, pos, page);
 }
 
-Position WordRightOf(const TextDocument& document, Position pos)
+Position WordRightOf(const TextDocument& document, Position pos, CodePage page)
 {
     const Position lineEnd = document.LineEnd(document.LineOf(pos));
     if (pos == lineEnd)
-        return CharRightOf(document, pos);
-    const ByteClass first = ClassAt(document, pos);
+        return CharRightOf(document, pos, page);
+    const ByteClass first = ClassAt(document, pos, page);
     if (first != ByteClass::Blank)
-        while (pos < lineEnd && ClassAt(document, pos) == first)
+        while (pos < lineEnd && ClassAt(document, pos, page) == first)
             ++pos;
-    while (pos < lineEnd && ClassAt(document, pos) == ByteClass::Blank)
+    while (pos < lineEnd && ClassAt(document, pos, page) == ByteClass::Blank)
         ++pos;
     return pos;
 }
 
-Position WordLeftOf(const TextDocument& document, Position pos)
+Position WordLeftOf(const TextDocument& document, Position pos, CodePage page)
 {
     const Position lineStart = document.LineStart(document.LineOf(pos));
     if (pos == lineStart)
-        return CharLeftOf(document, pos);
-    while (pos > lineStart && ClassAt(document, pos - 1) == ByteClass::Blank)
+        return CharLeftOf(document, pos, page);
+    while (pos > lineStart && ClassAt(document, pos - 1, page) == ByteClass::Blank)
         --pos;
     if (pos == lineStart)
         return pos;
-    const ByteClass run = ClassAt(document, pos - 1);
-    while (pos > lineStart && ClassAt(document, pos - 1) == run)
+    const ByteClass run = ClassAt(document, pos - 1, page);
+    while (pos > lineStart && ClassAt(document, pos - 1, page) == run)
         --pos;
     return pos;
 }
 
-Span WordAt(const TextDocument& document, Position pos)
+Span WordAt(const TextDocument& document, Position pos, CodePage page)
 {
     const Position line = document.LineOf(pos);
     const Position lineStart = document.LineStart(line);
@@ -64,32 +60,32 @@ Span WordAt(const TextDocument& document, Position pos)
         --pos;
     Span word{pos, pos};
     if (pos < lineEnd) {
-        const ByteClass run = ClassAt(document, pos);
-        while (word.start > lineStart && ClassAt(document, word.start - 1) == run)
+        const ByteClass run = ClassAt(document, pos, page);
+        while (word.start > lineStart && ClassAt(document, word.start - 1, page) == run)
             --word.start;
-        while (word.end < lineEnd && ClassAt(document, word.end) == run)
+        while (word.end < lineEnd && ClassAt(document, word.end, page) == run)
             ++word.end;
     }
     return word;
 }
 
-Span WordWithBlanksAt(const TextDocument& document, Position pos, Position from, Position to)
+Span WordWithBlanksAt(const TextDocument& document, Position pos, Position from, Position to, CodePage page)
 {
-    const auto blank = [&](Position p) { return ClassAt(document, p) == ByteClass::Blank; };
+    const auto blank = [&](Position p) { return ClassAt(document, p, page) == ByteClass::Blank; };
     // Blanks after a word are its: the word is the one before them.
     Position start = pos;
     while (blank(pos) && start > from && blank(start - 1))
         --start;
     if (blank(pos) && start > from)
         pos = start - 1;
-    const ByteClass run = ClassAt(document, pos);
+    const ByteClass run = ClassAt(document, pos, page);
     if (run != ByteClass::Blank) {
         start = pos;
-        while (start > from && ClassAt(document, start - 1) == run)
+        while (start > from && ClassAt(document, start - 1, page) == run)
             --start;
     }
     Position end = start;
-    while (run != ByteClass::Blank && end < to && ClassAt(document, end) == run)
+    while (run != ByteClass::Blank && end < to && ClassAt(document, end, page) == run)
         ++end;
     while (end < to && blank(end))
         ++end;

@@ -1,7 +1,9 @@
 #pragma once
 // What a word is to the caret's word moves, a double-click and a screen reader: a run of
 // letters, digits and '_' in Windows-1252; blanks (space, tab) between words; any other sign.
+// In UTF-8 every character beyond ASCII counts as a letter, so a word never ends inside one.
 // With the caret's moves by a character, which step over a line break whole.
+#include "text/CodePage.h"
 #include "text/TextDocument.h"
 
 namespace text {
@@ -18,28 +20,34 @@ constexpr ByteClass ClassOf(unsigned char b)
     return word ? ByteClass::Word : ByteClass::Other;
 }
 
+constexpr ByteClass ClassOf(unsigned char b, CodePage page)
+{
+    return page == CodePage::Utf8 && b >= 0x80 ? ByteClass::Word : ClassOf(b);
+}
+
 struct Span {
     Position start = 0;
     Position end = 0;
     bool operator==(const Span&) const = default;
 };
 
-// One character to the left or right; from a line's start to the previous line's end and
-// back. They stop at the text's ends.
-Position CharLeftOf(const TextDocument& document, Position pos);
-Position CharRightOf(const TextDocument& document, Position pos);
+// One character to the left or right (Characters.h); from a line's start to the previous
+// line's end and back. They stop at the text's ends.
+Position CharLeftOf(const TextDocument& document, Position pos, CodePage page = CodePage::Windows1252);
+Position CharRightOf(const TextDocument& document, Position pos, CodePage page = CodePage::Windows1252);
 // To the start of the word (or run of signs) before pos, over the blanks between; at a line's
 // start, to the previous line's end.
-Position WordLeftOf(const TextDocument& document, Position pos);
+Position WordLeftOf(const TextDocument& document, Position pos, CodePage page = CodePage::Windows1252);
 // Over the word (or run of signs) at pos and the blanks after it; at a line's end, to the next
 // line's start.
-Position WordRightOf(const TextDocument& document, Position pos);
+Position WordRightOf(const TextDocument& document, Position pos, CodePage page = CodePage::Windows1252);
 // The run of one class of byte (a word, blanks, signs) at pos, within its line; at the line's
 // end, the run before it.
-Span WordAt(const TextDocument& document, Position pos);
+Span WordAt(const TextDocument& document, Position pos, CodePage page = CodePage::Windows1252);
 // A screen reader's word: the word or run of signs at pos and the blanks after it (blanks
 // belong to the word before them). Only the bytes from..to are looked at: a part of pos's line
 // that holds pos (pos < to).
-Span WordWithBlanksAt(const TextDocument& document, Position pos, Position from, Position to);
+Span WordWithBlanksAt(const TextDocument& document, Position pos, Position from, Position to,
+                      CodePage page = CodePage::Windows1252);
 
 } // namespace text

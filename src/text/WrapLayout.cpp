@@ -18,10 +18,12 @@ std::size_t NextOfOneColumnBytes(const char* bytes, std::size_t end, std::size_t
     const unsigned cell = std::max<unsigned>(1, metrics.widths[' ']);
     const std::size_t over = start + std::size_t(width) / cell; // the first byte past the width
     const std::size_t scanned = std::min(end, over + 1);
+    // In UTF-8 only ASCII: a lead byte's cells depend on the bytes after it.
+    const unsigned beyondAscii = metrics.page == CodePage::Utf8 ? 0x80 : 0;
     unsigned other = 0;
     for (std::size_t i = start; i < scanned; ++i) {
         const unsigned char c = (unsigned char)bytes[i];
-        other |= (metrics.widths[c] ^ cell) | unsigned(c == '\t');
+        other |= (metrics.widths[c] ^ cell) | unsigned(c == '\t') | (c & beyondAscii);
     }
     if (other != 0)
         return kNoAnswer;
@@ -66,7 +68,7 @@ std::size_t NextScreenLine(std::string_view line, std::size_t start, int width, 
         const std::size_t word = i;
         std::int64_t wordColumn = column;
         while (i < end && bytes[i] != ' ' && bytes[i] != '\t') {
-            wordColumn += metrics.widths[(unsigned char)bytes[i]];
+            wordColumn = metrics.Advance(line, i, wordColumn);
             if (wordColumn > width)
                 break;
             ++i;
@@ -76,7 +78,13 @@ std::size_t NextScreenLine(std::string_view line, std::size_t start, int width, 
                 *readTo = i + 1;
             if (word > start)
                 return word;
-            return i > start ? i : start + 1;
+            if (i > start)
+                return i;
+            // A character wider than the whole width: it alone.
+            std::size_t next = start + 1;
+            while (metrics.page == CodePage::Utf8 && next < end && (bytes[next] & 0xC0) == 0x80)
+                ++next;
+            return next;
         }
         column = wordColumn;
         // Its blanks hang past the width.

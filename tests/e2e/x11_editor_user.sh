@@ -56,23 +56,23 @@ e2e_ok "the document is open and maximized"
 
 offer clipboard "$(printf 'caf\xc3\xa9 \xe2\x82\xac \xe2\x86\x92\nnext')"
 e2e_keys "$frame" ctrl+End ctrl+v
-save_and_expect 'alpha beta\r\ncaf\xe9 \x80 ?\r\nnext'
-e2e_ok "another program's clipboard pasted in the code page, its LF as CR LF"
+save_and_expect 'alpha beta\r\ncaf\xc3\xa9 \xe2\x82\xac \xe2\x86\x92\r\nnext'
+e2e_ok "another program's clipboard pasted into the UTF-8 page as it was, its LF as CR LF"
 
 e2e_keys "$frame" Up Home shift+End ctrl+c
-e2e_until "the clipboard to hold the copied line" holds clipboard "$(printf 'caf\xc3\xa9 \xe2\x82\xac ?')"
+e2e_until "the clipboard to hold the copied line" holds clipboard "$(printf 'caf\xc3\xa9 \xe2\x82\xac \xe2\x86\x92')"
 e2e_ok "a line copied here reached another program as UTF-8"
 
 offer primary 'PRI'
 e2e_keys "$frame" ctrl+Home
 # Far right of the first line: the end of "alpha beta".
 xdotool mousemove --window "$frame" 700 62 click 2
-save_and_expect 'alpha betaPRI\r\ncaf\xe9 \x80 ?\r\nnext'
+save_and_expect 'alpha betaPRI\r\ncaf\xc3\xa9 \xe2\x82\xac \xe2\x86\x92\r\nnext'
 e2e_ok "another program's primary selection went where the middle click was made"
 
 e2e_keys "$frame" ctrl+End dead_acute e dead_grave a dead_diaeresis u
-save_and_expect 'alpha betaPRI\r\ncaf\xe9 \x80 ?\r\nnext\xe9\xe0\xfc'
-e2e_ok "dead keys composed into the code page's letters"
+save_and_expect 'alpha betaPRI\r\ncaf\xc3\xa9 \xe2\x82\xac \xe2\x86\x92\r\nnext\xc3\xa9\xc3\xa0\xc3\xbc'
+e2e_ok "dead keys composed into the page's UTF-8 letters"
 
 e2e_keys "$frame" alt+f x
 e2e_wait_exit "File > Exit"

@@ -23,7 +23,15 @@ QWidget* EditorOf(const TRichEdit& edit) { return WidgetOf(edit); }
 
 QWidget* EditorSurfaceOf(const TRichEdit& edit) { return WidgetOf(edit)->viewport(); }
 
-void SetText(TRichEdit& edit, std::string_view bytes) { WidgetOf(edit)->Buffer().Document().Load(bytes); }
+void SetText(TRichEdit& edit, std::string_view bytes) { SetText(edit, bytes, text::ChooseCodePage(bytes)); }
+
+void SetText(TRichEdit& edit, std::string_view bytes, text::CodePage page)
+{
+    WidgetOf(edit)->Buffer().SetPage(page);
+    WidgetOf(edit)->Buffer().Document().Load(bytes);
+}
+
+text::CodePage CodePageOf(const TRichEdit& edit) { return WidgetOf(edit)->Buffer().Page(); }
 
 void Select(TRichEdit& edit, int anchor, int position) { WidgetOf(edit)->Buffer().Select(anchor, position); }
 

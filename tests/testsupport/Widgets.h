@@ -4,6 +4,8 @@
 // editor that only its widget knows. Nothing else outside the platform layer names the editor's
 // Qt classes or the layer's internal headers (but tests/qt, which tests those pieces themselves;
 // doorway_check keeps it so), so another editor view needs a new Widgets.cpp and nothing more.
+#include "text/CodePage.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -30,8 +32,12 @@ QWidget* EditorOf(const TRichEdit& edit);
 // The widget the editor paints its text on.
 QWidget* EditorSurfaceOf(const TRichEdit& edit);
 
-// Replaces the whole text as loading a file does: CR LF, lone CR and lone LF are line breaks.
+// Replaces the whole text as loading a file does: CR LF, lone CR and lone LF are line breaks,
+// and the bytes choose the code page.
 void SetText(TRichEdit& edit, std::string_view bytes);
+// The same in the code page given, as for a file that declares it.
+void SetText(TRichEdit& edit, std::string_view bytes, text::CodePage page);
+text::CodePage CodePageOf(const TRichEdit& edit);
 // Selects from anchor to position, both counted as the program counts (a line break is CR LF);
 // position may come before anchor.
 void Select(TRichEdit& edit, int anchor, int position);

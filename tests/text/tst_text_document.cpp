@@ -498,6 +498,8 @@ void TextDocumentTest::randomEditsAgainstModel()
 {
     SeededChoices choose(20240611);
     text::EditBuffer buffer;
+    // The model counts every byte a character.
+    buffer.SetPage(text::CodePage::Windows1252);
     const TextDocument& doc = buffer.Document();
     reference::Document model;
     for (int step = 0; step < 6000; ++step) {

@@ -81,7 +81,7 @@ private slots:
                           : move == "wordLeft"  ? text::WordLeftOf
                           : move == "charRight" ? text::CharRightOf
                                                 : text::CharLeftOf;
-        QCOMPARE(step(document, from), Position(to));
+        QCOMPARE(step(document, from, text::CodePage::Windows1252), Position(to));
     }
 
     void words_data()

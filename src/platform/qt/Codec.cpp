@@ -1,23 +1,20 @@
 #include "platform/qt/Codec.h"
 
+#include "text/Windows1252.h"
+
+#include <QStringDecoder>
+
 #include <algorithm>
 #include <array>
 
 namespace codec {
 namespace {
 
-// 0x80..0x9F; the unassigned bytes keep their own value.
-constexpr std::array<char16_t, 32> kHighControls = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
 constexpr std::array<char16_t, 256> MakeByteTable()
 {
     std::array<char16_t, 256> table{};
     for (int b = 0; b < 256; ++b)
-        table[b] = (b >= 0x80 && b < 0xA0) ? kHighControls[b - 0x80] : char16_t(b);
+        table[b] = text::Windows1252ToUnicode(static_cast<unsigned char>(b));
     return table;
 }
 constexpr std::array<char16_t, 256> kByteToChar = MakeByteTable();
@@ -27,7 +24,7 @@ int ByteOf(char16_t c)
     if (c < 0x80 || (c >= 0xA0 && c < 0x100))
         return c;
     for (int i = 0; i < 32; ++i)
-        if (kHighControls[i] == c)
+        if (text::kWindows1252High[i] == c)
             return 0x80 + i;
     return -1;
 }
@@ -97,8 +94,101 @@ std::string ToDocumentBytes(QStringView text)
 
 } // namespace codec
 
+namespace codec {
+namespace {
+
+bool IsLoneSurrogate(QStringView text, qsizetype i)
+{
+    const QChar c = text[i];
+    if (c.isHighSurrogate())
+        return i + 1 == text.size() || !text[i + 1].isLowSurrogate();
+    return c.isLowSurrogate() && (i == 0 || !text[i - 1].isHighSurrogate());
+}
+
+// Every character that UTF-8 has, which is all but half a surrogate pair.
+QString Utf8Representable(QStringView text)
+{
+    QString out = text.toString();
+    for (qsizetype i = 0; i < text.size(); ++i)
+        if (IsLoneSurrogate(text, i))
+            out[i] = QChar::ReplacementCharacter;
+    return out;
+}
+
+std::string Utf8Bytes(QStringView text)
+{
+    // Qt's encoder would write '?' for half a surrogate pair.
+    const QByteArray encoded = Utf8Representable(text).toUtf8();
+    return std::string(encoded.constData(), size_t(encoded.size()));
+}
+
+bool IsUtf8(text::CodePage page) { return page == text::CodePage::Utf8; }
+
+// The bytes of the UTF-8 character whose lead byte is lead, and the UTF-16 units it is.
+int Utf8Length(unsigned char lead) { return lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1; }
+int Utf16Units(unsigned char lead) { return lead >= 0xF0 ? 2 : 1; }
+
+} // namespace
+
+QString ToText(std::string_view bytes, text::CodePage page)
+{
+    if (!IsUtf8(page))
+        return ToText(bytes);
+    // A byte-order mark is a character of the document like any other: QString::fromUtf8 would
+    // drop one at the start.
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
+    return utf8.decode(QByteArrayView(bytes.data(), qsizetype(bytes.size())));
+}
+
+std::string ToBytes(QStringView text, text::CodePage page) { return IsUtf8(page) ? Utf8Bytes(text) : ToBytes(text); }
+
+QString Representable(QStringView text, text::CodePage page)
+{
+    return IsUtf8(page) ? Utf8Representable(text) : Representable(text);
+}
+
+QString ToExternalText(std::string_view bytes, text::CodePage page)
+{
+    if (!IsUtf8(page))
+        return ToExternalText(bytes);
+    QString text = ToText(bytes, page);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    return text;
+}
+
+std::string ToDocumentBytes(QStringView text, text::CodePage page)
+{
+    if (!IsUtf8(page))
+        return ToDocumentBytes(text);
+    QString lines = text.toString();
+    lines.replace(QChar::ParagraphSeparator, u'\n');
+    return Utf8Bytes(lines);
+}
+
+qsizetype TextLength(std::string_view bytes, text::CodePage page)
+{
+    if (!IsUtf8(page))
+        return qsizetype(bytes.size());
+    qsizetype units = 0;
+    for (unsigned char b : bytes)
+        units += (b & 0xC0) != 0x80 ? Utf16Units(b) : 0;
+    return units;
+}
+
+std::size_t BytesOfText(std::string_view bytes, qsizetype units, text::CodePage page)
+{
+    if (!IsUtf8(page))
+        return std::min(bytes.size(), size_t(std::max<qsizetype>(units, 0)));
+    std::size_t at = 0;
+    for (qsizetype shown = 0; shown < units && at < bytes.size(); at += size_t(Utf8Length(uchar(bytes[at]))))
+        shown += Utf16Units(uchar(bytes[at]));
+    return std::min(at, bytes.size());
+}
+
+} // namespace codec
+
 #include <QFile>
-#include <QStringDecoder>
 
 namespace codec {
 

@@ -1,6 +1,8 @@
 #pragma once
 // Byte text <-> Qt text. Bytes map by Windows-1252; its five unassigned bytes map to the
 // C1 controls of the same value, so every byte value survives a round trip.
+#include "text/CodePage.h"
+
 #include <QString>
 #include <string>
 #include <string_view>
@@ -23,6 +25,23 @@ QString ToExternalText(std::string_view bytes);
 // Typed, pasted or inserted text as document bytes: as Representable, and a paragraph separator
 // a line break, which the document holds as CR LF like every other.
 std::string ToDocumentBytes(QStringView text);
+
+// The same by a document's code page. In Windows-1252 as above; in UTF-8 a document's bytes,
+// valid by construction, decode as UTF-8, and text encodes as UTF-8 with nothing lost: no '?',
+// a character beyond 16 bits is four bytes. Only half a surrogate pair, which is no character,
+// becomes U+FFFD.
+QString ToText(std::string_view bytes, text::CodePage page);
+std::string ToBytes(QStringView text, text::CodePage page);
+QString Representable(QStringView text, text::CodePage page);
+QString ToExternalText(std::string_view bytes, text::CodePage page);
+std::string ToDocumentBytes(QStringView text, text::CodePage page);
+
+// Where bytes and the text they show meet: the UTF-16 code units that bytes (whole characters)
+// show as, and the bytes of the characters in the first units of that text; a unit inside a
+// character beyond 16 bits counts the whole character. For positions in Qt's terms (the input
+// method's, the accessibility interface's).
+qsizetype TextLength(std::string_view bytes, text::CodePage page);
+std::size_t BytesOfText(std::string_view bytes, qsizetype units, text::CodePage page);
 
 } // namespace codec
 

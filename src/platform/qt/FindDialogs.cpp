@@ -1,6 +1,7 @@
 #include "platform/FindDialogs.h"
 
 #include "platform/Application.h"
+#include "platform/RichEdit.h"
 #include "platform/qt/Codec.h"
 #include "platform/qt/FormHost.h"
 #include "platform/qt/Native.h"
@@ -77,6 +78,7 @@ const TForm* FindDialogFormOf(const QWidget* window)
 
 struct TFindDialog::Ui {
     QPointer<FindWindow> window;
+    const TRichEdit* edit = nullptr;
     QLineEdit* findWhat = nullptr;
     QLineEdit* replaceWith = nullptr;
     QCheckBox* wholeWord = nullptr;
@@ -98,11 +100,14 @@ struct TFindDialog::Ui {
     bool findTextHasBytes = true;
     AnsiString replaceText;
 
+    text::CodePage Page() const { return edit ? edit->TextCodePage() : text::CodePage::Windows1252; }
+
     void TakeFindText()
     {
         const QString text = findWhat->text();
-        findText = codec::ToBytes(text);
-        findTextHasBytes = std::all_of(text.begin(), text.end(), codec::HasByte);
+        findText = codec::ToBytes(text, Page());
+        findTextHasBytes = Page() == text::CodePage::Utf8 ? codec::Representable(text, Page()) == text
+                                                          : std::all_of(text.begin(), text.end(), codec::HasByte);
     }
     TFindOptions options = frDown;
 
@@ -228,13 +233,15 @@ TFindDialog::~TFindDialog()
     }
 }
 
+void TFindDialog::SetEditor(const TRichEdit* edit) { ui_->edit = edit; }
+
 AnsiString TFindDialog::FindText() const { return ui_->findText; }
 
 bool TFindDialog::FindTextHasBytes() const { return ui_->findTextHasBytes; }
 
 void TFindDialog::SetFindText(const AnsiString& text)
 {
-    ui_->findWhat->setText(codec::ToText(text));
+    ui_->findWhat->setText(codec::ToText(text, ui_->Page()));
     ui_->TakeFindText();
 }
 
@@ -321,7 +328,7 @@ void TFindDialog::Pressed(TFindOptions replaceKind)
 {
     ui_->TakeFindText();
     if (ui_->replaceWith)
-        ui_->replaceText = codec::ToBytes(ui_->replaceWith->text());
+        ui_->replaceText = codec::ToBytes(ui_->replaceWith->text(), ui_->Page());
     TFindOptions options = replaceKind;
     if (ui_->wholeWord->isChecked())
         options |= frWholeWord;
@@ -350,8 +357,8 @@ AnsiString TReplaceDialog::ReplaceText() const { return ui_->replaceText; }
 
 void TReplaceDialog::SetReplaceText(const AnsiString& text)
 {
-    ui_->replaceWith->setText(codec::ToText(text));
-    ui_->replaceText = codec::ToBytes(ui_->replaceWith->text());
+    ui_->replaceWith->setText(codec::ToText(text, ui_->Page()));
+    ui_->replaceText = codec::ToBytes(ui_->replaceWith->text(), ui_->Page());
 }
 
 void TReplaceDialog::ReplacePressed() { RaiseEvent(OnReplace); }

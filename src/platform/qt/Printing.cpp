@@ -2,6 +2,7 @@
 
 #include "platform/Types.h"
 #include "platform/qt/Codec.h"
+#include "text/Characters.h"
 #include "text/TabStops.h"
 #include "text/WrapLayout.h"
 
@@ -29,21 +30,44 @@ void PrintLine(QPainter& painter, QPointF at, std::string_view bytes, const text
             painter.drawText(at + QPointF(qreal(runColumn) * unitWidth, 0), run);
         run.clear();
     };
-    for (unsigned char b : bytes) {
-        column = metrics.Advance(b, column);
+    // A character's column is kept: wide ones and those from a fallback font need not match
+    // the cell's advance, so each run goes only as far as the characters of one cell each. A
+    // combining mark goes over the cell of the character before it.
+    std::int64_t baseColumn = 0;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        std::size_t length = 1;
+        if (metrics.page == text::CodePage::Utf8 && b >= 0x80)
+            text::Utf8CharacterAt(bytes, i, &length);
+        const std::int64_t next = metrics.Advance(bytes, i, column);
         if (b == '\t') {
             flush();
-            runColumn = column;
-        } else {
+            runColumn = next;
+        } else if (b < 0x80 || metrics.page == text::CodePage::Windows1252) {
             run += codec::ByteToChar(b);
+        } else if (const QString character = codec::ToText(bytes.substr(i, length), metrics.page);
+                   next == column && QChar::isMark(character.front().unicode())) {
+            flush();
+            painter.drawText(at + QPointF(qreal(baseColumn) * unitWidth, 0), character);
+            runColumn = next;
+        } else {
+            run += character;
+            if (next - column != metrics.widths[std::size_t(' ')]) {
+                flush();
+                runColumn = next;
+            }
         }
+        if (next > column)
+            baseColumn = column;
+        column = next;
+        i += length;
     }
     flush();
 }
 
 } // namespace
 
-void PrintText(const text::TextDocument& text, const QFont& font, const QString& title)
+void PrintText(const text::TextDocument& text, text::CodePage page, const QFont& font, const QString& title)
 {
     QPrinter& printer = ApplicationPrinter();
     printer.setDocName(title);
@@ -65,7 +89,7 @@ void PrintText(const text::TextDocument& text, const QFont& font, const QString&
     const qreal cellWidth = metrics.horizontalAdvance(QLatin1Char('x'));
     const int columns = std::max(1, int(std::floor(area.width() / cellWidth))) * text::kUnitsPerCell;
     const text::ColumnMetrics columnMetrics =
-        text::EditorColumnMetrics(QFontMetricsF(font).horizontalAdvance(QLatin1Char('x')));
+        text::EditorColumnMetrics(QFontMetricsF(font).horizontalAdvance(QLatin1Char('x'))).ForPage(page);
 
     qreal y = 0;
     std::string scratch;

@@ -72,7 +72,7 @@ void TRichEdit::CopyToClipboard()
 {
     if (!buffer_->HasSelection())
         return;
-    QGuiApplication::clipboard()->setMimeData(new ByteTextMime(buffer_->SelectedBytes()));
+    QGuiApplication::clipboard()->setMimeData(new ByteTextMime(buffer_->SelectedBytes(), buffer_->Page()));
 }
 
 void TRichEdit::PasteFromClipboard()
@@ -81,7 +81,7 @@ void TRichEdit::PasteFromClipboard()
     if (!mime || !mime->hasText())
         return;
     std::string scratch;
-    buffer_->ReplaceSelection(BytesOfMime(mime, scratch));
+    buffer_->ReplaceSelection(BytesOfMime(mime, buffer_->Page(), scratch));
     ScrollCaret();
 }
 
@@ -112,5 +112,5 @@ void TRichEdit::Refresh() { WidgetOf(*this)->viewport()->repaint(); }
 
 void TRichEdit::Print(const AnsiString& title)
 {
-    PrintText(buffer_->Document(), WidgetOf(*this)->font(), codec::ToDisplay(title));
+    PrintText(buffer_->Document(), buffer_->Page(), WidgetOf(*this)->font(), codec::ToDisplay(title));
 }

@@ -24,13 +24,13 @@ QVariant ByteTextMime::retrieveData(const QString& mimeType, QMetaType) const
         return {};
     // Other programs take line breaks as LF, as the editor always gave them.
     std::string scratch;
-    return codec::ToExternalText(Bytes(scratch));
+    return codec::ToExternalText(Bytes(scratch), page_);
 }
 
-std::string_view BytesOfMime(const QMimeData* mime, std::string& scratch)
+std::string_view BytesOfMime(const QMimeData* mime, text::CodePage page, std::string& scratch)
 {
-    if (const auto* own = dynamic_cast<const ByteTextMime*>(mime))
+    if (const auto* own = dynamic_cast<const ByteTextMime*>(mime); own && own->Page() == page)
         return own->Bytes(scratch);
-    scratch = codec::ToDocumentBytes(mime->text());
+    scratch = codec::ToDocumentBytes(mime->text(), page);
     return scratch;
 }

@@ -2,6 +2,8 @@
 // Clipboard and drag data holding document bytes, turned into Qt text only when a reader asks
 // (Select all on 50 MB then costs nothing until something pastes it). Internal to the
 // platform layer.
+#include "text/CodePage.h"
+
 #include <QMimeData>
 #include <functional>
 #include <string>
@@ -9,13 +11,14 @@
 
 class ByteTextMime : public QMimeData {
 public:
-    // bytes gives the text whenever it is asked for, CR LF line breaks and all.
-    explicit ByteTextMime(std::function<std::string()> bytes) : bytes_(std::move(bytes)) {}
+    // bytes gives the text whenever it is asked for, CR LF line breaks and all, in page.
+    ByteTextMime(std::function<std::string()> bytes, text::CodePage page) : bytes_(std::move(bytes)), page_(page) {}
     // Holding the bytes themselves, which a paste then reads without a copy.
-    explicit ByteTextMime(std::string bytes) : held_(std::move(bytes)) {}
+    ByteTextMime(std::string bytes, text::CodePage page) : held_(std::move(bytes)), page_(page) {}
 
     // The bytes it holds, or those it is given made in scratch.
     std::string_view Bytes(std::string& scratch) const;
+    text::CodePage Page() const { return page_; }
     QStringList formats() const override;
     bool hasFormat(const QString& mimeType) const override;
 
@@ -25,8 +28,10 @@ protected:
 private:
     std::function<std::string()> bytes_;
     std::string held_;
+    text::CodePage page_;
 };
 
-// The document bytes of any clipboard or drag data: this program's own as they are, other
-// programs' text by the code page; into scratch unless the data holds them.
-std::string_view BytesOfMime(const QMimeData* mime, std::string& scratch);
+// The bytes of any clipboard or drag data for a document in page: this program's own as they
+// are when they are in that page, other text encoded in it; into scratch unless the data holds
+// them.
+std::string_view BytesOfMime(const QMimeData* mime, text::CodePage page, std::string& scratch);

@@ -4,6 +4,7 @@
 #include "platform/qt/Codec.h"
 #include "platform/qt/editor/EditorView.h"
 #include "platform/qt/editor/ReaderCalls.h"
+#include "text/Characters.h"
 #include "text/Words.h"
 
 #include <QAccessibleWidget>
@@ -64,7 +65,7 @@ public:
     void setCursorPosition(int position) override { setSelection(0, position, position); }
     QString text(int startOffset, int endOffset) const override
     {
-        return codec::ToExternalText(Doc().Range(Pos(startOffset), Pos(endOffset)));
+        return codec::ToExternalText(Doc().Range(Pos(startOffset), Pos(endOffset)), Page());
     }
     int characterCount() const override { return Offset(Doc().Length()); }
 
@@ -149,7 +150,7 @@ public:
     {
         RunHandler([&] {
             Buffer().Select(Pos(startOffset), Pos(endOffset));
-            Buffer().ReplaceSelection(codec::ToDocumentBytes(text));
+            Buffer().ReplaceSelection(codec::ToDocumentBytes(text, Page()));
             view_->EnsureCaretVisible();
         });
     }
@@ -157,20 +158,16 @@ public:
 private:
     text::EditBuffer& Buffer() const { return view_->Buffer(); }
     const text::TextDocument& Doc() const { return view_->Buffer().Document(); }
-    int Offset(Position pos) const { return int(AccessibleOffset(Doc(), pos)); }
-    Position Pos(int offset) const { return PositionOfOffset(Doc(), offset); }
-    Position Next(Position pos) const
-    {
-        if (pos >= Doc().Length())
-            return pos;
-        return Doc().At(pos) == '\r' ? pos + 2 : pos + 1;
-    }
+    text::CodePage Page() const { return view_->Buffer().Page(); }
+    int Offset(Position pos) const { return int(AccessibleOffset(Doc(), pos, Page())); }
+    Position Pos(int offset) const { return PositionOfOffset(Doc(), offset, Page()); }
+    Position Next(Position pos) const { return text::NextCharacter(Doc(), pos, Page()); }
 
     QString Piece(Position from, Position to, int* startOffset, int* endOffset) const
     {
         *startOffset = Offset(from);
         *endOffset = Offset(to);
-        return codec::ToExternalText(Doc().Range(from, to));
+        return codec::ToExternalText(Doc().Range(from, to), Page());
     }
 
     // A word and the blanks after it, within the piece of the line that holds pos.
@@ -185,7 +182,8 @@ private:
             return;
         }
         const Position pieceStart = start + (pos - start) / kPiece * kPiece;
-        const text::Span word = text::WordWithBlanksAt(Doc(), pos, pieceStart, std::min(end, pieceStart + kPiece));
+        const text::Span word =
+            text::WordWithBlanksAt(Doc(), pos, pieceStart, std::min(end, pieceStart + kPiece), Page());
         *from = word.start;
         *to = word.end;
     }
@@ -225,16 +223,42 @@ void InstallEditorAccessibility()
     (void)installed;
 }
 
-text::Position AccessibleOffset(const text::TextDocument& document, text::Position pos)
+text::Position AccessibleOffset(const text::TextDocument& document, text::Position pos, text::CodePage page)
 {
-    pos = document.Snap(pos);
+    pos = text::CharacterStart(document, pos, page);
+    if (page == text::CodePage::Utf8)
+        return text::CountUtf16Units(document, 0, pos, page);
     return pos - document.LineOf(pos);
 }
 
-text::Position PositionOfOffset(const text::TextDocument& document, text::Position offset)
+text::Position PositionOfOffset(const text::TextDocument& document, text::Position offset, text::CodePage page)
 {
     if (offset <= 0)
         return 0;
+    if (page == text::CodePage::Utf8) {
+        // Piece by piece to the one that holds the offset, then character by character.
+        constexpr Position kPiece = 1 << 16;
+        const Position length = document.Length();
+        Position at = 0;
+        Position counted = 0;
+        while (at < length) {
+            const Position next = text::CharacterStart(document, std::min(length, at + kPiece), page);
+            const Position units = text::CountUtf16Units(document, at, next, page);
+            if (next == at || counted + units > offset)
+                break;
+            counted += units;
+            at = next;
+        }
+        // An offset inside a character beyond 16 bits stands at its start, as a position does.
+        while (at < length) {
+            const Position units = text::CharacterAt(document, at, page) > 0xFFFF ? 2 : 1;
+            if (counted + units > offset)
+                break;
+            counted += units;
+            at = text::NextCharacter(document, at, page);
+        }
+        return at;
+    }
     // Line n begins at offset LineStart(n) - n.
     Position low = 0, high = document.LineCount() - 1;
     while (low < high) {

@@ -8,6 +8,7 @@
 #include "platform/qt/FormHost.h"
 #include "platform/qt/Native.h"
 #include "platform/qt/editor/ByteTextMime.h"
+#include "text/Characters.h"
 #include "text/Words.h"
 
 #include <QApplication>
@@ -265,7 +266,7 @@ bool EditorView::EditByKey(QKeyEvent* event)
     const bool chord = (mods & Qt::ControlModifier) && !(mods & Qt::AltModifier);
     if (typed.isEmpty() || chord || typed.at(0).category() == QChar::Other_Control)
         return false;
-    TypeBytes(codec::ToDocumentBytes(typed));
+    TypeBytes(codec::ToDocumentBytes(typed, buffer_.Page()));
     return true;
 }
 
@@ -275,10 +276,20 @@ void EditorView::inputMethodEvent(QInputMethodEvent* event)
 {
     RunHandler([&] {
         if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
-            const std::string bytes = codec::ToDocumentBytes(event->commitString());
+            const std::string bytes = codec::ToDocumentBytes(event->commitString(), buffer_.Page());
             if (event->replacementLength() > 0) {
-                const Position from = document_.Snap(Caret() + event->replacementStart());
-                buffer_.Type(from, document_.Snap(from + event->replacementLength()), bytes, overwrite_);
+                // In UTF-16 units from the caret, within the text inputMethodQuery gave.
+                const Position start = SurroundingStart();
+                const Position lineEnd = document_.LineEnd(document_.LineOf(Caret()));
+                const std::string around = document_.Range(
+                    start,
+                    text::CharacterStart(document_, std::min(lineEnd, Caret() + kSurroundingBytes), buffer_.Page()));
+                const qsizetype caret = codec::TextLength(document_.Range(start, Caret()), buffer_.Page());
+                const qsizetype first = std::max<qsizetype>(0, caret + event->replacementStart());
+                const Position from = start + Position(codec::BytesOfText(around, first, buffer_.Page()));
+                const Position to =
+                    start + Position(codec::BytesOfText(around, first + event->replacementLength(), buffer_.Page()));
+                buffer_.Type(from, to, bytes, overwrite_);
                 EnsureCaretVisible();
             } else {
                 TypeBytes(bytes);
@@ -297,10 +308,13 @@ void EditorView::inputMethodEvent(QInputMethodEvent* event)
 
 QVariant EditorView::inputMethodQuery(Qt::InputMethodQuery query) const
 {
-    // The text near the caret within its line, never the whole paragraph.
+    // The text near the caret within its line, never the whole paragraph; the input method
+    // counts in UTF-16 units.
     const Position line = document_.LineOf(Caret());
-    const Position from = std::max(document_.LineStart(line), Caret() - kSurroundingBytes);
-    const Position to = std::min(document_.LineEnd(line), Caret() + kSurroundingBytes);
+    const Position from = SurroundingStart();
+    const Position to =
+        text::CharacterStart(document_, std::min(document_.LineEnd(line), Caret() + kSurroundingBytes), buffer_.Page());
+    const auto units = [&](Position end) { return int(codec::TextLength(document_.Range(from, end), buffer_.Page())); };
     switch (query) {
     case Qt::ImEnabled:
         return true;
@@ -309,18 +323,22 @@ QVariant EditorView::inputMethodQuery(Qt::InputMethodQuery query) const
     case Qt::ImFont:
         return font();
     case Qt::ImCursorPosition:
-        return int(Caret() - from);
+        return units(Caret());
     case Qt::ImAnchorPosition:
-        return int(std::clamp(Anchor(), from, to) - from);
+        return units(std::clamp(Anchor(), from, to));
     case Qt::ImSurroundingText:
-        return codec::ToText(document_.Range(from, to));
+        return codec::ToText(document_.Range(from, to), buffer_.Page());
     case Qt::ImTextBeforeCursor:
-        return codec::ToText(document_.Range(from, Caret()));
+        return codec::ToText(document_.Range(from, Caret()), buffer_.Page());
     case Qt::ImTextAfterCursor:
-        return codec::ToText(document_.Range(Caret(), to));
+        return codec::ToText(document_.Range(Caret(), to), buffer_.Page());
     case Qt::ImCurrentSelection:
         return codec::ToText(
-            document_.Range(SelectionStart(), std::min(SelectionEnd(), SelectionStart() + kSurroundingBytes)));
+            document_.Range(SelectionStart(),
+                            text::CharacterStart(document_,
+                                                 std::min(SelectionEnd(), SelectionStart() + kSurroundingBytes),
+                                                 buffer_.Page())),
+            buffer_.Page());
     case Qt::ImAbsolutePosition:
         return qlonglong(Caret());
     case Qt::ImHints:
@@ -328,6 +346,12 @@ QVariant EditorView::inputMethodQuery(Qt::InputMethodQuery query) const
     default:
         return QAbstractScrollArea::inputMethodQuery(query);
     }
+}
+
+EditorView::Position EditorView::SurroundingStart() const
+{
+    const Position lineStart = document_.LineStart(document_.LineOf(Caret()));
+    return text::CharacterStart(document_, std::max(lineStart, Caret() - kSurroundingBytes), buffer_.Page());
 }
 
 // --- mouse ----------------------------------------------------------------------------------
@@ -342,7 +366,7 @@ void EditorView::mousePressEvent(QMouseEvent* event)
         const QMimeData* mime = clipboard->supportsSelection() ? clipboard->mimeData(QClipboard::Selection) : nullptr;
         if (mime && mime->hasText()) {
             std::string scratch;
-            const std::string_view bytes = BytesOfMime(mime, scratch);
+            const std::string_view bytes = BytesOfMime(mime, buffer_.Page(), scratch);
             RunHandler([&] {
                 Select(pos, pos);
                 ReplaceSelection(bytes);
@@ -366,7 +390,7 @@ void EditorView::mousePressEvent(QMouseEvent* event)
                SelectionStart() <= pressedWord_.start && SelectionEnd() >= pressedWord_.end) {
         // After a double click, to the nearer edge of the word clicked, keeping the first word.
         press_ = Press::Words;
-        const text::Span word = text::WordAt(document_, pos);
+        const text::Span word = text::WordAt(document_, pos, buffer_.Page());
         const Position edge = pos - word.start < word.end - pos ? word.start : word.end;
         if (edge < pressedWord_.start)
             Select(pressedWord_.end, edge);
@@ -390,7 +414,7 @@ void EditorView::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() != Qt::LeftButton)
         return mousePressEvent(event);
     doubleClickTime_ = event->timestamp();
-    pressedWord_ = text::WordAt(document_, PositionAt(event->position()));
+    pressedWord_ = text::WordAt(document_, PositionAt(event->position()), buffer_.Page());
     press_ = Press::Words;
     Select(pressedWord_.start, pressedWord_.end);
     EnsureCaretVisible();
@@ -406,7 +430,7 @@ void EditorView::mouseMoveEvent(QMouseEvent* event)
         const Position from = SelectionStart();
         const Position to = SelectionEnd();
         auto* drag = new QDrag(this);
-        drag->setMimeData(new ByteTextMime(buffer_.SelectedBytes()));
+        drag->setMimeData(new ByteTextMime(buffer_.SelectedBytes(), buffer_.Page()));
         draggingOut_ = true;
         const Qt::DropAction done = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
         // A move onto this editor was made by the drop; a move elsewhere takes the text away.
@@ -430,7 +454,7 @@ void EditorView::mouseMoveEvent(QMouseEvent* event)
 void EditorView::DragTo(Position pos)
 {
     if (press_ == Press::Words) {
-        buffer_.SelectUnits(pressedWord_, text::WordAt(document_, pos));
+        buffer_.SelectUnits(pressedWord_, text::WordAt(document_, pos, buffer_.Page()));
         EnsureCaretVisible();
     } else if (press_ == Press::Lines) {
         buffer_.SelectUnits(pressedLine_, buffer_.WholeLineAt(pos));
@@ -546,7 +570,7 @@ void EditorView::dropEvent(QDropEvent* event)
         return event->ignore();
     Position at = PositionAt(event->position());
     std::string scratch;
-    const std::string_view bytes = BytesOfMime(mime, scratch);
+    const std::string_view bytes = BytesOfMime(mime, buffer_.Page(), scratch);
     const bool move = event->source() == this && event->dropAction() == Qt::MoveAction;
     if (move && at >= SelectionStart() && at <= SelectionEnd()) {
         // Onto itself: nothing moves.

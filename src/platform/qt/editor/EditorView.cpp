@@ -5,6 +5,7 @@
 #include "platform/qt/FormHost.h"
 #include "platform/qt/editor/ByteTextMime.h"
 #include "platform/qt/editor/EditorAccessible.h"
+#include "text/Characters.h"
 #include "text/TabStops.h"
 #include "text/Words.h"
 
@@ -43,7 +44,24 @@ bool IsControl(unsigned char b)
     return (b < 0x20 && b != '\t') || b == 0x7F || b == 0x81 || b == 0x8D || b == 0x8F || b == 0x90 || b == 0x9D;
 }
 
+// A UTF-8 document's C0 and C1 controls and DEL, but for a tab.
+bool IsControlCode(char32_t code) { return (code < 0x20 && code != '\t') || (code >= 0x7F && code < 0xA0); }
+
 } // namespace
+
+quint32 EditorView::GlyphOf(char32_t code) const
+{
+    // A screenful of a script at most: kept while the font stays.
+    constexpr qsizetype kKeptGlyphs = 4096;
+    if (const auto found = characterGlyphs_.constFind(code); found != characterGlyphs_.cend())
+        return *found;
+    if (characterGlyphs_.size() >= kKeptGlyphs)
+        characterGlyphs_.clear();
+    const QList<quint32> indexes = rawFont_.glyphIndexesForString(QString::fromUcs4(&code, 1));
+    const quint32 glyph = indexes.isEmpty() ? 0 : indexes.front();
+    characterGlyphs_.insert(code, glyph);
+    return glyph;
+}
 
 EditorView::EditorView(TRichEdit& edit, text::EditBuffer& buffer)
     : edit_(edit),
@@ -110,8 +128,7 @@ void EditorView::TextChanged(const text::TextChange& change)
     if (const auto primary = primary_.lock())
         primary->Follow(change);
     for (Position line = change.line; line <= change.line + change.insertedLines; ++line)
-        widestColumns_ =
-            std::max(widestColumns_, (document_.LineEnd(line) - document_.LineStart(line)) * kUnitsPerCell);
+        widestColumns_ = std::max(widestColumns_, LineCells(line) * kUnitsPerCell);
     UpdateScrollBars();
     viewport()->update();
     NotifyAccessibility(change);
@@ -119,12 +136,23 @@ void EditorView::TextChanged(const text::TextChange& change)
 
 void EditorView::TextLoaded()
 {
+    // A document of another code page counts its columns anew.
+    const text::ColumnMetrics metrics = text::EditorColumnMetrics(charWidth_).ForPage(buffer_.Page());
+    const bool recount = !(metrics == columns_.Metrics());
+    if (recount)
+        columns_.SetMetrics(metrics);
     columns_.TextLoaded();
-    if (wrap_)
+    if (wrap_ && recount) {
+        wrap_.reset();
+        Rewrap();
+    } else if (wrap_) {
         wrap_->TextLoaded();
+    }
     widestColumns_ = 0;
     if (const auto primary = primary_.lock())
         primary->Lose();
+    // By the bytes, at least as many as the characters: counting these would cost the load a
+    // pass over the text. Painting and edits count a line's characters.
     for (Position line = 0, count = document_.LineCount(); line < count; ++line)
         widestColumns_ =
             std::max(widestColumns_, (document_.LineEnd(line) - document_.LineStart(line)) * kUnitsPerCell);
@@ -139,6 +167,18 @@ void EditorView::TextLoaded()
     ReportSelection();
 }
 
+EditorView::Position EditorView::LineCells(Position line) const
+{
+    const Position start = document_.LineStart(line);
+    const Position end = document_.LineEnd(line);
+    // A long line's bytes are enough: it is measured as it comes into view (PaintLine), and an
+    // edit in it need not count it again.
+    constexpr Position kCountedBytes = 4096;
+    return buffer_.Page() == text::CodePage::Windows1252 || end - start > kCountedBytes
+               ? end - start
+               : text::CountCharacters(document_, start, end, buffer_.Page());
+}
+
 void EditorView::ReportSelection()
 {
     // The caret's screen line, as the status bar shows it, changes with the affinity alone.
@@ -150,11 +190,12 @@ void EditorView::ReportSelection()
     reportedCaret_ = Caret();
     reportedAffinity_ = buffer_.CaretAffinity();
     if (QAccessible::isActive()) {
-        QAccessibleTextCursorEvent moved(this, int(AccessibleOffset(document_, Caret())));
+        QAccessibleTextCursorEvent moved(this, int(AccessibleOffset(document_, Caret(), buffer_.Page())));
         QAccessible::updateAccessibility(&moved);
         if (Anchor() != Caret() || wasSelected) {
-            QAccessibleTextSelectionEvent selected(this, int(AccessibleOffset(document_, SelectionStart())),
-                                                   int(AccessibleOffset(document_, SelectionEnd())));
+            QAccessibleTextSelectionEvent selected(this,
+                                                   int(AccessibleOffset(document_, SelectionStart(), buffer_.Page())),
+                                                   int(AccessibleOffset(document_, SelectionEnd(), buffer_.Page())));
             QAccessible::updateAccessibility(&selected);
         }
     }
@@ -170,7 +211,7 @@ void EditorView::SetPrimarySelection()
     // The clipboard's data holds the text; the view only keeps it up to date while it lasts.
     const auto text = std::make_shared<text::SelectedText>(document_, SelectionStart(), SelectionEnd());
     primary_ = text;
-    clipboard->setMimeData(new ByteTextMime([text] { return text->Bytes(); }), QClipboard::Selection);
+    clipboard->setMimeData(new ByteTextMime([text] { return text->Bytes(); }, buffer_.Page()), QClipboard::Selection);
 }
 
 void EditorView::NotifyAccessibility(const text::TextChange& change)
@@ -180,13 +221,13 @@ void EditorView::NotifyAccessibility(const text::TextChange& change)
     constexpr Position kEventBytes = 4096;
     if (!QAccessible::isActive() || change.removedLength + change.insertedLength > kEventBytes)
         return;
-    const int at = int(AccessibleOffset(document_, change.position));
+    const int at = int(AccessibleOffset(document_, change.position, buffer_.Page()));
     if (change.removedLength > 0) {
-        QAccessibleTextRemoveEvent removed(this, at, codec::ToExternalText(change.removed));
+        QAccessibleTextRemoveEvent removed(this, at, codec::ToExternalText(change.removed, buffer_.Page()));
         QAccessible::updateAccessibility(&removed);
     }
     if (change.insertedLength > 0) {
-        QAccessibleTextInsertEvent inserted(this, at, codec::ToExternalText(change.inserted));
+        QAccessibleTextInsertEvent inserted(this, at, codec::ToExternalText(change.inserted, buffer_.Page()));
         QAccessible::updateAccessibility(&inserted);
     }
 }
@@ -200,7 +241,7 @@ void EditorView::SetupFont()
     const QFontMetricsF metrics(font());
     charWidth_ = metrics.horizontalAdvance(QLatin1Char('x'));
     unitWidth_ = charWidth_ / kUnitsPerCell;
-    const text::ColumnMetrics columns = text::EditorColumnMetrics(charWidth_);
+    const text::ColumnMetrics columns = text::EditorColumnMetrics(charWidth_).ForPage(buffer_.Page());
     if (!(columns == columns_.Metrics())) {
         columns_.SetMetrics(columns);
         if (wrap_)
@@ -215,6 +256,7 @@ void EditorView::SetupFont()
     const QList<quint32> indexes = rawFont_.glyphIndexesForString(all);
     for (int b = 0; b < 256 && b < indexes.size(); ++b)
         glyphs_[b] = indexes[b];
+    characterGlyphs_.clear();
 }
 
 void EditorView::SetWrapping(bool wrap)
@@ -323,8 +365,9 @@ EditorView::Position EditorView::ColumnIn(Position screenLine, Position pos) con
         return columns_.ColumnOf(pos);
     std::string scratch;
     Position column = 0;
-    for (unsigned char b : document_.Read(ScreenLineStart(screenLine), pos, scratch))
-        column = columns_.Metrics().Advance(b, column);
+    const std::string_view bytes = document_.Read(ScreenLineStart(screenLine), pos, scratch);
+    for (std::size_t at = 0; at < bytes.size(); ++at)
+        column = columns_.Metrics().Advance(bytes, at, column);
     return column;
 }
 
@@ -336,12 +379,12 @@ EditorView::Position EditorView::PositionAtColumn(Position screenLine, Position 
     Position last = ScreenLineEnd(screenLine);
     // Beyond a wrapped line's end stands before its last byte: after it is the next line.
     if (last < document_.LineEnd(document_.LineOf(start)))
-        last = std::max(start, last - 1);
+        last = std::max(start, text::PreviousCharacter(document_, last, buffer_.Page()));
     std::string scratch;
     const std::string_view bytes = document_.Read(start, last, scratch);
     Position at = 0;
     for (Position col = 0; at < Position(bytes.size()); ++at) {
-        const Position next = columns_.Metrics().Advance(static_cast<unsigned char>(bytes[size_t(at)]), col);
+        const Position next = columns_.Metrics().Advance(bytes, size_t(at), col);
         if (next > column)
             break;
         col = next;
@@ -379,10 +422,7 @@ QRectF EditorView::CellOn(Position pos, Position screenLine) const
     const bool atEnd = pos >= ScreenLineEnd(screenLine);
     // A tab's cell reaches to the next tab stop from where it stands.
     const Position column = atEnd ? 0 : ColumnIn(screenLine, pos);
-    const qreal width =
-        atEnd ? charWidth_
-              : qreal(columns_.Metrics().Advance(static_cast<unsigned char>(document_.At(pos)), column) - column) *
-                    unitWidth_;
+    const qreal width = atEnd ? charWidth_ : qreal(AdvanceAt(pos, column) - column) * unitWidth_;
     return {x, LineY(screenLine), width, lineHeight_};
 }
 
@@ -404,13 +444,22 @@ EditorView::Position EditorView::PositionNearest(Position screenLine, qreal x) c
     const Position pos = PositionAtColumn(screenLine, std::max<Position>(0, Position(std::floor(x / unitWidth_))));
     // The nearer of the character's two edges; but not past the end of a screen line that wraps.
     const Position end = ScreenLineEnd(screenLine);
-    if (pos < end && (pos + 1 < end || end == document_.LineEnd(document_.LineOf(pos)))) {
+    const Position after = text::NextCharacter(document_, pos, buffer_.Page());
+    if (pos < end && (after < end || end == document_.LineEnd(document_.LineOf(pos)))) {
         const Position column = ColumnIn(screenLine, pos);
-        const Position next = columns_.Metrics().Advance(static_cast<unsigned char>(document_.At(pos)), column);
+        const Position next = AdvanceAt(pos, column);
         if (x / unitWidth_ > qreal(column + next) / 2)
-            return pos + 1;
+            return after;
     }
     return pos;
+}
+
+EditorView::Position EditorView::AdvanceAt(Position pos, Position column) const
+{
+    std::string scratch;
+    const std::string_view character =
+        document_.Read(pos, text::NextCharacter(document_, pos, buffer_.Page()), scratch);
+    return columns_.Metrics().Advance(character, 0, column);
 }
 
 QRectF EditorView::CaretRect() const
@@ -533,7 +582,8 @@ void EditorView::PaintLine(QPainter& painter, Position screenLine, qreal y)
         from = columns_.PositionAtColumn(line, std::max<Position>(0, Position(-origin / unitWidth_) - kUnitsPerCell));
         column = columns_.ColumnOf(from);
     }
-    const Position inSight = Position(width / charWidth_) + 2;
+    const bool utf8 = buffer_.Page() == text::CodePage::Utf8;
+    const Position inSight = (Position(width / charWidth_) + 2) * (utf8 ? 4 : 1);
     std::string scratch;
     const std::string_view bytes = document_.Read(from, std::min(end, from + inSight), scratch);
 
@@ -544,10 +594,17 @@ void EditorView::PaintLine(QPainter& painter, Position screenLine, qreal y)
     QList<quint32> glyphs[2];
     QList<QPointF> positions[2];
     QList<QRectF> marks[2];
+    // Characters the font lacks, drawn by Qt from a font that has them.
+    QList<std::pair<QPointF, QString>> fallbacks[2];
     qreal selLeft = -1, selRight = -1;
+    // Where the last character of one cell or more stands: a combining mark goes over it.
+    qreal baseX = -1;
     Position pos = from;
-    for (unsigned char b : bytes) {
-        const Position next = metrics.Advance(b, column);
+    for (std::size_t at = 0; at < bytes.size();) {
+        const auto b = static_cast<unsigned char>(bytes[at]);
+        std::size_t length = 1;
+        const char32_t code = utf8 ? text::Utf8CharacterAt(bytes, at, &length) : char32_t(b);
+        const Position next = metrics.Advance(bytes, at, column);
         const qreal shift = pos >= Caret() ? composed : 0;
         const qreal x = origin + shift + qreal(column) * unitWidth_;
         if (x > width)
@@ -558,14 +615,26 @@ void EditorView::PaintLine(QPainter& painter, Position screenLine, qreal y)
                 selLeft = x;
             selRight = origin + shift + qreal(next) * unitWidth_;
         }
-        if (IsControl(b)) {
+        if (utf8 ? IsControlCode(code) : IsControl(b)) {
             marks[selected].append(QRectF(x + 1.5, y + 2.5, charWidth_ - 3, lineHeight_ - 5));
         } else if (b != ' ' && b != '\t') {
-            glyphs[selected].append(glyphs_[b]);
-            positions[selected].append(QPointF(x, 0));
+            const quint32 glyph = utf8 && b >= 0x80 ? GlyphOf(code) : glyphs_[b];
+            // A combining mark goes over the character before it.
+            const bool over = next == column && QChar::isMark(code) && baseX >= 0;
+            if (glyph != 0 || b < 0x80) {
+                glyphs[selected].append(glyph);
+                positions[selected].append(QPointF(over ? baseX : x, 0));
+            } else if (next > column) {
+                fallbacks[selected].append({QPointF(x, y + ascent_), QString::fromUcs4(&code, 1)});
+            } else if (over) {
+                fallbacks[selected].append({QPointF(baseX, y + ascent_), QString::fromUcs4(&code, 1)});
+            }
         }
+        if (next > column)
+            baseX = x;
         column = next;
-        ++pos;
+        pos += Position(length);
+        at += length;
     }
     // The line break, when selected, shows as one more cell.
     const bool lineEnds = end == document_.LineEnd(line);
@@ -598,6 +667,12 @@ void EditorView::PaintLine(QPainter& painter, Position screenLine, qreal y)
             run.setPositions(positions[selected]);
             painter.setPen(ink[selected]);
             painter.drawGlyphRun(QPointF(0, y + ascent_), run);
+        }
+        if (!fallbacks[selected].isEmpty()) {
+            painter.setFont(font());
+            painter.setPen(ink[selected]);
+            for (const auto& [at, character] : fallbacks[selected])
+                painter.drawText(at, character);
         }
         if (!marks[selected].isEmpty()) {
             QColor mark = ink[selected];

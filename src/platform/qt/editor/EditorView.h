@@ -12,6 +12,7 @@
 
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
+#include <QHash>
 #include <QRawFont>
 #include <memory>
 #include <string>
@@ -108,6 +109,8 @@ private:
     void TypeBytes(const std::string& bytes);
     // A drag that selects, by characters, words or lines as the press began it, reaches pos.
     void DragTo(Position pos);
+    // Where the text the input method sees around the caret begins.
+    Position SurroundingStart() const;
 
     // Geometry of the fixed-pitch layout.
     void SetupFont();
@@ -123,6 +126,11 @@ private:
     qreal AlignmentOffset(Position screenLine) const;
     qreal XOf(Position pos, Position screenLine) const;
     QRectF CellOn(Position pos, Position screenLine) const;
+    // The column after the character at pos, placed at column.
+    Position AdvanceAt(Position pos, Position column) const;
+    // A line's characters, its columns but for tabs, controls and wide characters (a long
+    // line's bytes, at least as many).
+    Position LineCells(Position line) const;
     Position ColumnIn(Position screenLine, Position pos) const;
     Position PositionAtColumn(Position screenLine, Position column) const;
     // The position whose edge is nearest to x, in pixels from the screen line's text start.
@@ -131,6 +139,7 @@ private:
     void UpdateScrollBars();
     void RestartBlink();
     void PaintLine(QPainter& painter, Position screenLine, qreal y);
+    quint32 GlyphOf(char32_t code) const;
     // The user's own selecting (the mouse, Shift with a key, Ctrl+A) makes the selection the
     // primary one; the program's selecting (Find, Select all from the menu) does not.
     void SetPrimarySelection();
@@ -163,6 +172,8 @@ private:
     qreal ascent_ = 12;
     QRawFont rawFont_;
     quint32 glyphs_[256] = {};
+    // UTF-8: the glyphs of the characters beyond ASCII drawn so far (0: the font has none).
+    mutable QHash<char32_t, quint32> characterGlyphs_;
     // The widest line seen, in columns: the horizontal scroll range while not wrapping.
     Position widestColumns_ = 0;
 
