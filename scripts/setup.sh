@@ -4,10 +4,11 @@
 # qt6-wayland: Qt's Wayland platform, so that the program runs natively in a Wayland session;
 # weston: the headless compositor the Wayland test starts; imagemagick: the tests' screenshots.
 # xclip: the other program that owns the clipboard in the end-to-end scripts.
+# libx11-dev, libxext-dev, libxtst-dev: the benchmark's typing-latency meter is built against them.
 TARVIK_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev qt6-wayland
   fonts-liberation fonts-dejavu-core xvfb xauth xdotool xclip x11-xkb-utils poppler-utils weston imagemagick
   desktop-file-utils dbus-daemon at-spi2-core python3-pyatspi lintian man-db
-  clang-format)
+  clang-format libx11-dev libxext-dev libxtst-dev)
 
 tarvik_install_missing() {
   local missing=()
