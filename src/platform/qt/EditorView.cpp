@@ -57,6 +57,9 @@ EditorView::EditorView(TRichEdit& edit) : edit_(edit)
     viewport()->setAcceptDrops(true);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAutoFillBackground(false);
+    // paintEvent fills every pixel it is asked for: nothing beneath the text (the document
+    // window's frame, the workspace) is painted again with it.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setContextMenuPolicy(Qt::DefaultContextMenu);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
