@@ -13,6 +13,9 @@
 #include <QToolButton>
 
 namespace {
+constexpr int kStatusBarHeight = 19 + 4;
+// The status bar keeps 3 pixels above its panels and 2 below.
+constexpr int kPanelHeight = kStatusBarHeight - 3 - 2;
 constexpr TToolPicture kToolPictures[] = {
     TToolPicture::NewPage,  TToolPicture::OpenFolder, TToolPicture::Diskette,  TToolPicture::Printer,
     TToolPicture::Scissors, TToolPicture::TwoPages,   TToolPicture::Clipboard, TToolPicture::UndoArrow,
@@ -85,7 +88,7 @@ TStatusBar::TStatusBar(TForm* owner, const AnsiString& name, const std::vector<i
     Name = name;
     QStatusBar* bar = owner->Host().frame->statusBar();
     bar->setObjectName(codec::ToName(name));
-    bar->setFixedHeight(19 + 4);
+    bar->setFixedHeight(kStatusBarHeight);
     bar->setSizeGripEnabled(true);
     for (size_t i = 0; i < panelWidths.size(); ++i) {
         auto* label = new QLabel;
@@ -96,9 +99,12 @@ TStatusBar::TStatusBar(TForm* owner, const AnsiString& name, const std::vector<i
         const bool last = i + 1 == panelWidths.size();
         if (last) {
             label->setMinimumWidth(panelWidths[i]);
+            label->setFixedHeight(kPanelHeight);
             bar->addWidget(label, 1);
         } else {
-            label->setFixedWidth(panelWidths[i]);
+            // A panel of a fixed size takes a new text (the caret's line and column, on every
+            // key) by redrawing itself alone: the frame is not laid out again.
+            label->setFixedSize(panelWidths[i], kPanelHeight);
             bar->addWidget(label);
         }
         panels_.push_back(std::make_unique<TStatusPanel>(native::Handle(label)));
