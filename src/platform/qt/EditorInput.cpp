@@ -544,6 +544,7 @@ void EditorView::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
     selectionShown_ = true;
+    viewport()->update();
     RestartBlink();
     // The focus that comes back with the program's window, or after a pop-up menu, to the editor
     // that had it last is no entering. The first focus of an editor is, however it comes: the

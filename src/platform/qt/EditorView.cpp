@@ -18,6 +18,7 @@
 #include <QScrollBar>
 #include <QStyleHints>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -80,9 +81,9 @@ void EditorView::Select(Position anchor, Position caret)
     anchor = document_.Snap(anchor);
     caret = document_.Snap(caret);
     if (anchor != anchor_ || caret != caret_) {
+        UpdateSelectionMove(anchor, caret);
         anchor_ = anchor;
         caret_ = caret;
-        viewport()->update();
     }
     history_.SetSelection({anchor_, caret_});
     RestartBlink();
@@ -140,7 +141,7 @@ void EditorView::TextChanged(const text::TextChange& change)
         widestColumns_ =
             std::max(widestColumns_, (document_.LineEnd(line) - document_.LineStart(line)) * kUnitsPerCell);
     UpdateScrollBars();
-    viewport()->update();
+    UpdateEdited(first, last);
     NotifyAccessibility(change);
 }
 
@@ -156,6 +157,7 @@ void EditorView::TextLoaded()
     UpdateScrollBars();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
+    shownLineCount_ = document_.LineCount();
     viewport()->update();
     if (QAccessible::isActive()) {
         QAccessibleTextCursorEvent moved(this, 0);
@@ -665,7 +667,45 @@ void EditorView::RestartBlink()
         blink_.start(flash / 2, this);
     else
         blink_.stop();
-    viewport()->update();
+    const Position line = ScreenLineOf(caret_);
+    UpdateScreenLines(line, line);
+}
+
+void EditorView::UpdateScreenLines(Position first, Position last)
+{
+    const Position shown = FirstVisibleLine() + VisibleLines() + 1;
+    if (first > shown || last < FirstVisibleLine())
+        return;
+    const qreal top = std::max<qreal>(0, LineY(std::max(first, FirstVisibleLine())));
+    const qreal bottom = std::min<qreal>(viewport()->height(), LineY(std::min(last, shown) + 1));
+    if (bottom > top)
+        viewport()->update(QRectF(0, top, viewport()->width(), bottom - top).toAlignedRect());
+}
+
+void EditorView::UpdateEdited(Position firstLine, Position lastLine)
+{
+    // The lines below the edited ones move only when lines came or went.
+    const bool moved = document_.LineCount() != shownLineCount_;
+    shownLineCount_ = document_.LineCount();
+    // A wrapped paragraph may take more screen lines or fewer after any edit.
+    if (wrap_)
+        return viewport()->update();
+    UpdateScreenLines(firstLine, moved ? std::numeric_limits<Position>::max() : lastLine);
+}
+
+void EditorView::UpdateSelectionMove(Position anchor, Position caret)
+{
+    if (anchor_ == caret_ && anchor == caret) {
+        // The caret alone moves: where it was and where it goes.
+        const Position from = ScreenLineOf(caret_);
+        const Position to = ScreenLineOf(caret);
+        UpdateScreenLines(from, from);
+        UpdateScreenLines(to, to);
+        return;
+    }
+    // Every line between the ends of the old and the new selection may change its highlight.
+    UpdateScreenLines(ScreenLineOf(std::min({anchor, caret, anchor_, caret_})),
+                      ScreenLineOf(std::max({anchor, caret, anchor_, caret_})));
 }
 
 void EditorView::timerEvent(QTimerEvent* event)

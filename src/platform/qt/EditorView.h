@@ -141,6 +141,12 @@ private:
     QRectF CaretRect() const;
     void UpdateScrollBars();
     void RestartBlink();
+    // Asks for the screen lines first to last to be painted again, where they are in view.
+    void UpdateScreenLines(Position first, Position last);
+    // After an edit of the logical lines firstLine to lastLine (as they are now).
+    void UpdateEdited(Position firstLine, Position lastLine);
+    // Before the selection becomes anchor to caret.
+    void UpdateSelectionMove(Position anchor, Position caret);
     void PaintLine(QPainter& painter, Position screenLine, qreal y);
     // The user's own selecting (the mouse, Shift with a key, Ctrl+A) makes the selection the
     // primary one; the program's selecting (Find, Select all from the menu) does not.
@@ -177,6 +183,9 @@ private:
     quint32 glyphs_[256] = {};
     // The widest line seen, in columns: the horizontal scroll range while not wrapping.
     Position widestColumns_ = 0;
+    // The number of lines when the view last asked to be painted after an edit: when it changes,
+    // the lines below an edit have moved.
+    Position shownLineCount_ = 1;
 
     // Shown while the editor has the focus, and while a pop-up menu has it from the editor.
     bool selectionShown_ = false;

@@ -1,0 +1,166 @@
+// What the editor shows after keys: the window's pixels as a fresh painting of the editor would
+// make them, though a key paints again only the lines it changed.
+#include "forms/MDIEdit.h"
+#include "forms/MDIFrame.h"
+#include "testsupport/Program.h"
+#include "testsupport/Widgets.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QTest>
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+// The union of what the widget is asked to paint while it watches, but not while paused.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
+    ~PaintWatch() override { widget_->removeEventFilter(this); }
+    QRegion painted;
+    bool paused = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !paused)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+};
+
+// The surface as it stands in its window's backing store, and as painting it afresh makes it.
+QImage Shown(QWidget* surface)
+{
+    const QPoint at = surface->mapTo(surface->window(), QPoint(0, 0));
+    return surface->screen()
+        ->grabWindow(surface->window()->winId(), at.x(), at.y(), surface->width(), surface->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage Fresh(QWidget* surface, PaintWatch* watch)
+{
+    if (watch)
+        watch->paused = true;
+    const QImage image = surface->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (watch)
+        watch->paused = false;
+    return image;
+}
+
+} // namespace
+
+class TestEditorPainting : public QObject {
+    Q_OBJECT
+
+    int flashTime = 0;
+
+private slots:
+    void init()
+    {
+        // No blinking: the caret stands still between the painting and the looking.
+        flashTime = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0);
+        StartProgramOnScreen();
+    }
+
+    void cleanup()
+    {
+        EndProgram();
+        QApplication::setCursorFlashTime(flashTime);
+    }
+
+    void keysPaintTheirLines_data()
+    {
+        // The caret at the end of line `line` (from 0) of 30 lines "line N"; then the keys; and
+        // how many lines high the painting after the last key may be at most (0: no bound).
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("linesPainted");
+
+        QTest::newRow("a letter") << 3 << "x" << 1;
+        QTest::newRow("letters, then BackSpace") << 3 << "xyz BS" << 1;
+        QTest::newRow("Delete at a line's end joins the next line") << 3 << "Del" << 0;
+        QTest::newRow("BackSpace at a line's start joins the line before") << 3 << "Home BS" << 0;
+        QTest::newRow("Return splits the line") << 3 << "Left Left Ret" << 0;
+        QTest::newRow("the caret a line down") << 3 << "Down" << 2;
+        QTest::newRow("the caret to the line's start") << 3 << "Home" << 1;
+        QTest::newRow("a selection made with Shift") << 3 << "S-Up S-Up S-Left" << 0;
+        QTest::newRow("a selection given up") << 3 << "S-Up S-Up Right" << 0;
+        QTest::newRow("a selection typed over") << 3 << "S-Up S-Home x" << 0;
+        QTest::newRow("overwrite mode") << 3 << "Home Ins x Ins" << 1;
+        QTest::newRow("to the end, out of sight") << 3 << "C-End x" << 0;
+        QTest::newRow("the last line taken away") << 29 << "S-Up S-End BS BS" << 0;
+    }
+
+    void keysPaintTheirLines()
+    {
+        QFETCH(int, line);
+        QFETCH(QString, keys);
+        QFETCH(int, linesPainted);
+
+        frmMain->MenuNewClick(nullptr);
+        auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+        QWidget* editor = widgets::EditorOf(*w->Editor);
+        QWidget* surface = widgets::EditorSurfaceOf(*w->Editor);
+        std::string text;
+        for (int i = 0; i < 30; ++i)
+            text += (i ? "\r\n" : "") + std::string("line ") + std::to_string(i) + "\tend";
+        widgets::SetText(*w->Editor, text);
+        editor->setFocus();
+        QVERIFY(editor->hasFocus());
+        w->Editor->SetSelStart(w->Editor->LineIndex(line) + int(("line " + std::to_string(line) + "\tend").size()));
+        QTRY_COMPARE(Shown(surface), Fresh(surface, nullptr));
+        const int lineHeight =
+            QAccessible::queryAccessibleInterface(editor)->textInterface()->characterRect(0).height();
+
+        const QStringList tokens = keys.split(' ');
+        for (qsizetype i = 0; i < tokens.size(); ++i) {
+            // The painting of the last key alone is watched.
+            std::optional<PaintWatch> watch;
+            if (i + 1 == tokens.size())
+                watch.emplace(surface);
+            const QString& token = tokens[i];
+            const qsizetype dash = token.indexOf('-');
+            Qt::KeyboardModifiers mods;
+            if (dash > 0) {
+                if (token.left(dash).contains('S'))
+                    mods |= Qt::ShiftModifier;
+                if (token.left(dash).contains('C'))
+                    mods |= Qt::ControlModifier;
+            }
+            const QString name = token.mid(dash + 1);
+            static const std::pair<const char*, Qt::Key> kKeys[] = {
+                {"Left", Qt::Key_Left},  {"Right", Qt::Key_Right}, {"Up", Qt::Key_Up},        {"Down", Qt::Key_Down},
+                {"Home", Qt::Key_Home},  {"End", Qt::Key_End},     {"BS", Qt::Key_Backspace}, {"Del", Qt::Key_Delete},
+                {"Ret", Qt::Key_Return}, {"Ins", Qt::Key_Insert},
+            };
+            const auto key = std::find_if(std::begin(kKeys), std::end(kKeys),
+                                          [&](const auto& k) { return name == QLatin1String(k.first); });
+            if (key != std::end(kKeys))
+                QTest::keyClick(editor, key->second, mods);
+            else
+                QTest::keyClicks(editor, name);
+            QTRY_COMPARE(Shown(surface), Fresh(surface, watch ? &*watch : nullptr));
+            if (watch && linesPainted > 0) {
+                QVERIFY2(watch->painted.boundingRect().height() <= linesPainted * lineHeight + 2,
+                         qPrintable(QString("%1 px painted after %2, %3 lines of %4 px allowed")
+                                        .arg(watch->painted.boundingRect().height())
+                                        .arg(token)
+                                        .arg(linesPainted)
+                                        .arg(lineHeight)));
+            }
+        }
+    }
+};
+
+QTEST_MAIN(TestEditorPainting)
+#include "tst_editor_painting.moc"
