@@ -2,6 +2,7 @@
 // make them, though a key paints again only the lines it changed.
 #include "forms/MDIEdit.h"
 #include "forms/MDIFrame.h"
+#include "testsupport/Keys.h"
 #include "testsupport/Program.h"
 #include "testsupport/Widgets.h"
 
@@ -11,7 +12,6 @@
 #include <QScreen>
 #include <QTest>
 
-#include <algorithm>
 #include <optional>
 
 namespace {
@@ -80,14 +80,14 @@ private slots:
 
     void keysPaintTheirLines_data()
     {
-        // The caret at the end of line `line` (from 0) of 30 lines "line N"; then the keys; and
+        // The caret at the end of line `line` (from 0) of 30 lines "line N"; then the keys, as in tst_editor_view ('text' typed); and
         // how many lines high the painting after the last key may be at most (0: no bound).
         QTest::addColumn<int>("line");
         QTest::addColumn<QString>("keys");
         QTest::addColumn<int>("linesPainted");
 
-        QTest::newRow("a letter") << 3 << "x" << 1;
-        QTest::newRow("letters, then BackSpace") << 3 << "xyz BS" << 1;
+        QTest::newRow("a letter") << 3 << "'x'" << 1;
+        QTest::newRow("letters, then BackSpace") << 3 << "'xyz' BS" << 1;
         QTest::newRow("Delete at a line's end joins the next line") << 3 << "Del" << 0;
         QTest::newRow("BackSpace at a line's start joins the line before") << 3 << "Home BS" << 0;
         QTest::newRow("Return splits the line") << 3 << "Left Left Ret" << 0;
@@ -95,9 +95,9 @@ private slots:
         QTest::newRow("the caret to the line's start") << 3 << "Home" << 1;
         QTest::newRow("a selection made with Shift") << 3 << "S-Up S-Up S-Left" << 0;
         QTest::newRow("a selection given up") << 3 << "S-Up S-Up Right" << 0;
-        QTest::newRow("a selection typed over") << 3 << "S-Up S-Home x" << 0;
-        QTest::newRow("overwrite mode") << 3 << "Home Ins x Ins" << 1;
-        QTest::newRow("to the end, out of sight") << 3 << "C-End x" << 0;
+        QTest::newRow("a selection typed over") << 3 << "S-Up S-Home 'x'" << 0;
+        QTest::newRow("overwrite mode") << 3 << "Home Ins 'x' Ins" << 1;
+        QTest::newRow("to the end, out of sight") << 3 << "C-End 'x'" << 0;
         QTest::newRow("the last line taken away") << 29 << "S-Up S-End BS BS" << 0;
     }
 
@@ -129,26 +129,10 @@ private slots:
             if (i + 1 == tokens.size())
                 watch.emplace(surface);
             const QString& token = tokens[i];
-            const qsizetype dash = token.indexOf('-');
-            Qt::KeyboardModifiers mods;
-            if (dash > 0) {
-                if (token.left(dash).contains('S'))
-                    mods |= Qt::ShiftModifier;
-                if (token.left(dash).contains('C'))
-                    mods |= Qt::ControlModifier;
-            }
-            const QString name = token.mid(dash + 1);
-            static const std::pair<const char*, Qt::Key> kKeys[] = {
-                {"Left", Qt::Key_Left},  {"Right", Qt::Key_Right}, {"Up", Qt::Key_Up},        {"Down", Qt::Key_Down},
-                {"Home", Qt::Key_Home},  {"End", Qt::Key_End},     {"BS", Qt::Key_Backspace}, {"Del", Qt::Key_Delete},
-                {"Ret", Qt::Key_Return}, {"Ins", Qt::Key_Insert},
-            };
-            const auto key = std::find_if(std::begin(kKeys), std::end(kKeys),
-                                          [&](const auto& k) { return name == QLatin1String(k.first); });
-            if (key != std::end(kKeys))
-                QTest::keyClick(editor, key->second, mods);
+            if (token.startsWith('\''))
+                QTest::keyClicks(editor, token.mid(1, token.size() - 2));
             else
-                QTest::keyClicks(editor, name);
+                QTest::keyClick(editor, ChordOf(token).key, ChordOf(token).mods);
             QTRY_COMPARE(Shown(surface), Fresh(surface, watch ? &*watch : nullptr));
             if (watch && linesPainted > 0) {
                 QVERIFY2(watch->painted.boundingRect().height() <= linesPainted * lineHeight + 2,
