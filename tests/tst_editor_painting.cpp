@@ -46,7 +46,7 @@ QImage Shown(QWidget* surface)
         .convertToFormat(QImage::Format_RGB32);
 }
 
-QImage Fresh(QWidget* surface, PaintWatch* watch)
+QImage Fresh(QWidget* surface, PaintWatch* watch = nullptr)
 {
     if (watch)
         watch->paused = true;
@@ -54,6 +54,25 @@ QImage Fresh(QWidget* surface, PaintWatch* watch)
     if (watch)
         watch->paused = false;
     return image;
+}
+
+// A new document window of 30 lines "line N<Tab>end", the caret at the end of line caretLine
+// (from 0) and the editor focused and painted; nullptr if it does not come to that.
+TfrmEdit* OpenLines(int caretLine)
+{
+    frmMain->MenuNewClick(nullptr);
+    auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+    QWidget* editor = widgets::EditorOf(*w->Editor);
+    QWidget* surface = widgets::EditorSurfaceOf(*w->Editor);
+    std::string text;
+    for (int i = 0; i < 30; ++i)
+        text += (i ? "\r\n" : "") + std::string("line ") + std::to_string(i) + "\tend";
+    widgets::SetText(*w->Editor, text);
+    editor->setFocus();
+    w->Editor->SetSelStart(w->Editor->LineIndex(caretLine) +
+                           int(("line " + std::to_string(caretLine) + "\tend").size()));
+    const bool painted = QTest::qWaitFor([&] { return Shown(surface) == Fresh(surface); });
+    return editor->hasFocus() && painted ? w : nullptr;
 }
 
 } // namespace
@@ -107,18 +126,10 @@ private slots:
         QFETCH(QString, keys);
         QFETCH(int, linesPainted);
 
-        frmMain->MenuNewClick(nullptr);
-        auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+        TfrmEdit* w = OpenLines(line);
+        QVERIFY(w);
         QWidget* editor = widgets::EditorOf(*w->Editor);
         QWidget* surface = widgets::EditorSurfaceOf(*w->Editor);
-        std::string text;
-        for (int i = 0; i < 30; ++i)
-            text += (i ? "\r\n" : "") + std::string("line ") + std::to_string(i) + "\tend";
-        widgets::SetText(*w->Editor, text);
-        editor->setFocus();
-        QVERIFY(editor->hasFocus());
-        w->Editor->SetSelStart(w->Editor->LineIndex(line) + int(("line " + std::to_string(line) + "\tend").size()));
-        QTRY_COMPARE(Shown(surface), Fresh(surface, nullptr));
         const int lineHeight =
             QAccessible::queryAccessibleInterface(editor)->textInterface()->characterRect(0).height();
 
@@ -143,6 +154,24 @@ private slots:
                                         .arg(lineHeight)));
             }
         }
+    }
+
+    // Expected: the letter typed is on the screen by the time the frame hears of the key and
+    // updates its status bar and buttons.
+    void aLetterIsShownBeforeTheFeedback()
+    {
+        TfrmEdit* w = OpenLines(3);
+        QVERIFY(w);
+        QWidget* surface = widgets::EditorSurfaceOf(*w->Editor);
+        QImage whenTold;
+        const TNotifyEvent form = w->Editor->OnSelectionChange;
+        w->Editor->OnSelectionChange = [&](TObject* sender) {
+            whenTold = Shown(surface);
+            form(sender);
+        };
+        QTest::keyClicks(widgets::EditorOf(*w->Editor), "x");
+        QTRY_COMPARE(Shown(surface), Fresh(surface));
+        QCOMPARE(whenTold, Shown(surface));
     }
 };
 

@@ -133,7 +133,9 @@ void EditorView::keyPressEvent(QKeyEvent* event)
         RunHandler(edit_.OnKeyDown, &edit_);
     }
     bool handled = false;
+    paintEditAtOnce_ = true;
     RunHandler([&] { handled = MoveByKey(event) || EditByKey(event); });
+    paintEditAtOnce_ = false;
     if (handled)
         event->accept();
     else

@@ -19,6 +19,7 @@
 #include <QStyleHints>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -671,15 +672,20 @@ void EditorView::RestartBlink()
     UpdateScreenLines(line, line);
 }
 
-void EditorView::UpdateScreenLines(Position first, Position last)
+QRect EditorView::ScreenLinesRect(Position first, Position last) const
 {
     const Position shown = FirstVisibleLine() + VisibleLines() + 1;
     if (first > shown || last < FirstVisibleLine())
-        return;
+        return {};
     const qreal top = std::max<qreal>(0, LineY(std::max(first, FirstVisibleLine())));
     const qreal bottom = std::min<qreal>(viewport()->height(), LineY(std::min(last, shown) + 1));
-    if (bottom > top)
-        viewport()->update(QRectF(0, top, viewport()->width(), bottom - top).toAlignedRect());
+    return bottom > top ? QRectF(0, top, viewport()->width(), bottom - top).toAlignedRect() : QRect();
+}
+
+void EditorView::UpdateScreenLines(Position first, Position last)
+{
+    if (const QRect area = ScreenLinesRect(first, last); !area.isEmpty())
+        viewport()->update(area);
 }
 
 void EditorView::UpdateEdited(Position firstLine, Position lastLine)
@@ -690,7 +696,15 @@ void EditorView::UpdateEdited(Position firstLine, Position lastLine)
     // A wrapped paragraph may take more screen lines or fewer after any edit.
     if (wrap_)
         return viewport()->update();
-    UpdateScreenLines(firstLine, moved ? std::numeric_limits<Position>::max() : lastLine);
+    const QRect area = ScreenLinesRect(firstLine, moved ? std::numeric_limits<Position>::max() : lastLine);
+    if (area.isEmpty())
+        return;
+    // A key's edit is on the screen before the rest of the key's work (the frame's feedback, the
+    // caret's new place) is done: that is painted with it, a moment later.
+    if (std::exchange(paintEditAtOnce_, false))
+        viewport()->repaint(area);
+    else
+        viewport()->update(area);
 }
 
 void EditorView::UpdateSelectionMove(Position anchor, Position caret)

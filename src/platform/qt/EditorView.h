@@ -141,6 +141,8 @@ private:
     QRectF CaretRect() const;
     void UpdateScrollBars();
     void RestartBlink();
+    // Where the screen lines first to last are in view (empty: none is).
+    QRect ScreenLinesRect(Position first, Position last) const;
     // Asks for the screen lines first to last to be painted again, where they are in view.
     void UpdateScreenLines(Position first, Position last);
     // After an edit of the logical lines firstLine to lastLine (as they are now).
@@ -186,6 +188,8 @@ private:
     // The number of lines when the view last asked to be painted after an edit: when it changes,
     // the lines below an edit have moved.
     Position shownLineCount_ = 1;
+    // Set while a key is handled, until its first edit has been painted.
+    bool paintEditAtOnce_ = false;
 
     // Shown while the editor has the focus, and while a pop-up menu has it from the editor.
     bool selectionShown_ = false;
