@@ -106,6 +106,8 @@ private slots:
         QTest::addColumn<int>("linesPainted");
 
         QTest::newRow("a letter") << 3 << "'x'" << 1;
+        QTest::newRow("a letter at the line's start") << 3 << "Home 'x'" << 1;
+        QTest::newRow("a letter before a tab") << 3 << "Left Left Left Left 'x' 'y'" << 1;
         QTest::newRow("letters, then BackSpace") << 3 << "'xyz' BS" << 1;
         QTest::newRow("Delete at a line's end joins the next line") << 3 << "Del" << 0;
         QTest::newRow("BackSpace at a line's start joins the line before") << 3 << "Home BS" << 0;

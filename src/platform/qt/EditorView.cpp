@@ -142,7 +142,7 @@ void EditorView::TextChanged(const text::TextChange& change)
         widestColumns_ =
             std::max(widestColumns_, (document_.LineEnd(line) - document_.LineStart(line)) * kUnitsPerCell);
     UpdateScrollBars();
-    UpdateEdited(first, last);
+    UpdateEdited(change.position, first, last);
     NotifyAccessibility(change);
 }
 
@@ -536,7 +536,7 @@ void EditorView::paintEvent(QPaintEvent* event)
         const qreal y = LineY(screenLine);
         if (y > area.bottom())
             break;
-        PaintLine(painter, screenLine, y);
+        PaintLine(painter, screenLine, y, area.left(), area.right() + 1);
     }
     if (dropCaret_ >= 0) {
         const QRectF cell = CharacterRect(dropCaret_);
@@ -544,26 +544,29 @@ void EditorView::paintEvent(QPaintEvent* event)
     }
 }
 
-void EditorView::PaintLine(QPainter& painter, Position screenLine, qreal y)
+void EditorView::PaintLine(QPainter& painter, Position screenLine, qreal y, qreal left, qreal right)
 {
     const Position start = ScreenLineStart(screenLine);
     const Position end = ScreenLineEnd(screenLine);
     const Position line = document_.LineOf(start);
     const qreal origin = indent_ - horizontalScrollBar()->value() + AlignmentOffset(screenLine);
-    const qreal width = viewport()->width();
+    right = std::min<qreal>(right, viewport()->width());
     const text::ColumnMetrics& metrics = columns_.Metrics();
     // The pre-edit stands at the caret: the rest of the line makes room for it.
     const bool composing = !preedit_.isEmpty() && hasFocus() && ScreenLineOf(caret_) == screenLine;
     const qreal composed = composing ? QFontMetricsF(font()).horizontalAdvance(preedit_) : 0;
 
-    // Only the columns in sight: a long line is entered at the first of them.
+    // Only the columns in sight and asked for: a long line is entered at the first of them. The
+    // pre-edit moves what follows it to the right: its line is entered where the view starts.
+    left = composing ? 0 : std::max<qreal>(0, left);
     Position from = start;
     Position column = 0;
-    if (!wrap_ && origin < 0) {
-        from = columns_.PositionAtColumn(line, std::max<Position>(0, Position(-origin / unitWidth_) - kUnitsPerCell));
+    if (!wrap_ && left - origin > 0) {
+        from = columns_.PositionAtColumn(line,
+                                         std::max<Position>(0, Position((left - origin) / unitWidth_) - kUnitsPerCell));
         column = columns_.ColumnOf(from);
     }
-    const Position inSight = Position(width / charWidth_) + 2;
+    const Position inSight = Position((right - left) / charWidth_) + 3;
     std::string scratch;
     const std::string_view bytes = document_.Read(from, std::min(end, from + inSight), scratch);
 
@@ -580,7 +583,7 @@ void EditorView::PaintLine(QPainter& painter, Position screenLine, qreal y)
         const Position next = metrics.Advance(b, column);
         const qreal shift = pos >= caret_ ? composed : 0;
         const qreal x = origin + shift + qreal(column) * unitWidth_;
-        if (x > width)
+        if (x > right)
             break;
         const int selected = showSelection && pos >= selFrom && pos < selTo ? 1 : 0;
         if (selected) {
@@ -688,7 +691,7 @@ void EditorView::UpdateScreenLines(Position first, Position last)
         viewport()->update(area);
 }
 
-void EditorView::UpdateEdited(Position firstLine, Position lastLine)
+void EditorView::UpdateEdited(Position at, Position firstLine, Position lastLine)
 {
     // The lines below the edited ones move only when lines came or went.
     const bool moved = document_.LineCount() != shownLineCount_;
@@ -696,9 +699,13 @@ void EditorView::UpdateEdited(Position firstLine, Position lastLine)
     // A wrapped paragraph may take more screen lines or fewer after any edit.
     if (wrap_)
         return viewport()->update();
-    const QRect area = ScreenLinesRect(firstLine, moved ? std::numeric_limits<Position>::max() : lastLine);
+    QRect area = ScreenLinesRect(firstLine, moved ? std::numeric_limits<Position>::max() : lastLine);
     if (area.isEmpty())
         return;
+    // Within one line only what stands from the edit on moves; a cell more for a glyph that
+    // reaches into the one before it.
+    if (firstLine == lastLine && !moved)
+        area.setLeft(std::max(0, int(std::floor(XOf(at, firstLine) - charWidth_))));
     // A key's edit is on the screen before the rest of the key's work (the frame's feedback, the
     // caret's new place) is done: that is painted with it, a moment later.
     if (std::exchange(paintEditAtOnce_, false))

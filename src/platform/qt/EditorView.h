@@ -145,11 +145,12 @@ private:
     QRect ScreenLinesRect(Position first, Position last) const;
     // Asks for the screen lines first to last to be painted again, where they are in view.
     void UpdateScreenLines(Position first, Position last);
-    // After an edit of the logical lines firstLine to lastLine (as they are now).
-    void UpdateEdited(Position firstLine, Position lastLine);
+    // After an edit at position `at` of the logical lines firstLine to lastLine (as they are now).
+    void UpdateEdited(Position at, Position firstLine, Position lastLine);
     // Before the selection becomes anchor to caret.
     void UpdateSelectionMove(Position anchor, Position caret);
-    void PaintLine(QPainter& painter, Position screenLine, qreal y);
+    // The part of a screen line between left and right, in viewport coordinates.
+    void PaintLine(QPainter& painter, Position screenLine, qreal y, qreal left, qreal right);
     // The user's own selecting (the mouse, Shift with a key, Ctrl+A) makes the selection the
     // primary one; the program's selecting (Find, Select all from the menu) does not.
     void SetPrimarySelection();
