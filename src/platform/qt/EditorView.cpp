@@ -671,8 +671,19 @@ void EditorView::RestartBlink()
         blink_.start(flash / 2, this);
     else
         blink_.stop();
-    const Position line = ScreenLineOf(caret_);
-    UpdateScreenLines(line, line);
+    UpdateCaret();
+}
+
+void EditorView::UpdateCaret()
+{
+    // The pre-edit moves with the caret and the rest of its line with it.
+    if (!preedit_.isEmpty()) {
+        const Position line = ScreenLineOf(caret_);
+        return UpdateScreenLines(line, line);
+    }
+    // The caret's cell holds the bar and the block of overwriting; a pixel more either side for
+    // the bar's rounding.
+    viewport()->update(CharacterRect(caret_).toAlignedRect().adjusted(-1, 0, 1, 0));
 }
 
 QRect EditorView::ScreenLinesRect(Position first, Position last) const
@@ -716,14 +727,9 @@ void EditorView::UpdateEdited(Position at, Position firstLine, Position lastLine
 
 void EditorView::UpdateSelectionMove(Position anchor, Position caret)
 {
-    if (anchor_ == caret_ && anchor == caret) {
-        // The caret alone moves: where it was and where it goes.
-        const Position from = ScreenLineOf(caret_);
-        const Position to = ScreenLineOf(caret);
-        UpdateScreenLines(from, from);
-        UpdateScreenLines(to, to);
-        return;
-    }
+    // The caret alone moves: where it was; RestartBlink shows it where it goes.
+    if (anchor_ == caret_ && anchor == caret)
+        return UpdateCaret();
     // Every line between the ends of the old and the new selection may change its highlight.
     UpdateScreenLines(ScreenLineOf(std::min({anchor, caret, anchor_, caret_})),
                       ScreenLineOf(std::max({anchor, caret, anchor_, caret_})));

@@ -149,6 +149,8 @@ private:
     void UpdateEdited(Position at, Position firstLine, Position lastLine);
     // Before the selection becomes anchor to caret.
     void UpdateSelectionMove(Position anchor, Position caret);
+    // Where the caret stands now.
+    void UpdateCaret();
     // The part of a screen line between left and right, in viewport coordinates.
     void PaintLine(QPainter& painter, Position screenLine, qreal y, qreal left, qreal right);
     // The user's own selecting (the mouse, Shift with a key, Ctrl+A) makes the selection the
