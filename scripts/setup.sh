@@ -8,11 +8,12 @@
 # build-essential, dpkg-dev, debhelper: building the Debian source package (dpkg-buildpackage);
 # devscripts: hardening-check; appstream: appstreamcli, which validates the metainfo.
 # libutf8proc-dev: the character widths of the text engine, found through pkg-config.
+# libx11-dev, libxext-dev, libxtst-dev: the benchmark's typing-latency meter is built against them.
 TARVIK_PACKAGES=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev qt6-wayland
   fonts-liberation fonts-dejavu-core xvfb xauth xdotool xclip x11-xkb-utils poppler-utils weston imagemagick
   desktop-file-utils dbus-daemon at-spi2-core python3-pyatspi lintian man-db
   build-essential dpkg-dev debhelper devscripts appstream
-  clang-format libutf8proc-dev pkg-config)
+  clang-format libutf8proc-dev pkg-config libx11-dev libxext-dev libxtst-dev)
 
 tarvik_install_missing() {
   local missing=()

@@ -2,6 +2,7 @@
 // edits and selections a Linux edit control makes, on text whose line breaks are CR LF.
 #include "forms/MDIEdit.h"
 #include "forms/MDIFrame.h"
+#include "testsupport/Keys.h"
 #include "testsupport/Program.h"
 #include "testsupport/ScriptedModal.h"
 #include "testsupport/Widgets.h"
@@ -16,37 +17,6 @@
 #include <QTest>
 
 namespace {
-
-struct Chord {
-    Qt::Key key;
-    Qt::KeyboardModifiers mods;
-};
-
-// "S-" Shift, "C-" Control, "CS-" both; then a key name.
-Chord ChordOf(const QString& token)
-{
-    static const std::pair<const char*, Qt::Key> kKeys[] = {
-        {"Left", Qt::Key_Left},    {"Right", Qt::Key_Right}, {"Up", Qt::Key_Up},       {"Down", Qt::Key_Down},
-        {"Home", Qt::Key_Home},    {"End", Qt::Key_End},     {"PgUp", Qt::Key_PageUp}, {"PgDn", Qt::Key_PageDown},
-        {"BS", Qt::Key_Backspace}, {"Del", Qt::Key_Delete},  {"Ret", Qt::Key_Return},  {"Tab", Qt::Key_Tab},
-        {"Ins", Qt::Key_Insert},   {"Z", Qt::Key_Z},         {"V", Qt::Key_V},         {"X", Qt::Key_X},
-    };
-    Qt::KeyboardModifiers mods;
-    QString name = token;
-    const qsizetype dash = token.indexOf('-');
-    if (dash > 0) {
-        const QString prefix = token.left(dash);
-        if (prefix.contains('S'))
-            mods |= Qt::ShiftModifier;
-        if (prefix.contains('C'))
-            mods |= Qt::ControlModifier;
-        name = token.mid(dash + 1);
-    }
-    for (const auto& [keyName, key] : kKeys)
-        if (name == QLatin1String(keyName))
-            return {key, mods};
-    qFatal("no key named %s", qPrintable(name));
-}
 
 // The left button's events, at the time given as a window system stamps them.
 void SendMouse(QWidget* surface, QEvent::Type type, QPoint at, quint64 time)

@@ -13,6 +13,9 @@
 #include <QToolButton>
 
 namespace {
+constexpr int kStatusBarHeight = 19 + 4;
+// The status bar keeps 3 pixels above its panels and 2 below.
+constexpr int kPanelHeight = kStatusBarHeight - 3 - 2;
 constexpr TToolPicture kToolPictures[] = {
     TToolPicture::NewPage,  TToolPicture::OpenFolder, TToolPicture::Diskette,  TToolPicture::Printer,
     TToolPicture::Scissors, TToolPicture::TwoPages,   TToolPicture::Clipboard, TToolPicture::UndoArrow,
@@ -102,25 +105,27 @@ TStatusBar::TStatusBar(TForm* owner, const AnsiString& name, const std::vector<i
     QStatusBar* bar = owner->Host().frame->statusBar();
     bar->setObjectName(codec::ToName(name));
     bar->setSizeGripEnabled(true);
-    int line = 0;
+    int panelHeight = kPanelHeight;
     for (size_t i = 0; i < panelWidths.size(); ++i) {
         auto* label = new QLabel;
         label->setObjectName(QStringLiteral("%1.Panel%2").arg(codec::ToName(name)).arg(i));
         label->setFrameShape(QFrame::Panel);
         label->setFrameShadow(QFrame::Sunken);
         label->setTextFormat(Qt::PlainText);
+        // 19 pixels, or what a line of the font needs.
+        panelHeight = std::max(panelHeight, label->fontMetrics().height() + 2 * label->frameWidth());
         const bool last = i + 1 == panelWidths.size();
         if (last) {
             label->setMinimumWidth(panelWidths[i]);
+            label->setFixedHeight(panelHeight);
             bar->addWidget(label, 1);
         } else {
-            label->setFixedWidth(panelWidths[i]);
+            // A panel of a fixed size takes a new text (the caret's line and column, on every
+            // key) by redrawing itself alone: the frame is not laid out again.
+            label->setFixedSize(panelWidths[i], panelHeight);
             bar->addWidget(label);
         }
-        line = std::max(line, label->fontMetrics().height() + 2 * label->frameWidth());
         panels_.push_back(std::make_unique<TStatusPanel>(native::Handle(label)));
     }
-    // 19 pixels and the 4 of the bar's own edges, or what a line of the font needs: the bar
-    // keeps 3 pixels above its panels and 2 below.
-    bar->setFixedHeight(std::max(19 + 4, line + 3 + 2));
+    bar->setFixedHeight(panelHeight + kStatusBarHeight - kPanelHeight);
 }

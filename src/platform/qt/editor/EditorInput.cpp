@@ -99,7 +99,9 @@ void EditorView::keyPressEvent(QKeyEvent* event)
         RunHandler(edit_.OnKeyDown, &edit_);
     }
     bool handled = false;
+    paintEditAtOnce_ = true;
     RunHandler([&] { handled = MoveByKey(event) || EditByKey(event); });
+    paintEditAtOnce_ = false;
     if (handled)
         event->accept();
     else
@@ -479,6 +481,7 @@ void EditorView::focusInEvent(QFocusEvent* event)
 {
     QAbstractScrollArea::focusInEvent(event);
     selectionShown_ = true;
+    viewport()->update();
     RestartBlink();
     // The focus that comes back with the program's window, or after a pop-up menu, to the editor
     // that had it last is no entering. The first focus of an editor is, however it comes: the

@@ -19,6 +19,8 @@
 #include <QScrollBar>
 #include <QStyleHints>
 #include <cmath>
+#include <limits>
+#include <utility>
 
 namespace {
 
@@ -80,6 +82,9 @@ EditorView::EditorView(TRichEdit& edit, text::EditBuffer& buffer)
     viewport()->setAcceptDrops(true);
     viewport()->setCursor(Qt::IBeamCursor);
     viewport()->setAutoFillBackground(false);
+    // paintEvent fills every pixel it is asked for: nothing beneath the text (the document
+    // window's frame, the workspace) is painted again with it.
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
     setContextMenuPolicy(Qt::DefaultContextMenu);
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget*, QWidget* now) { FocusChanged(now); });
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -104,6 +109,7 @@ void EditorView::SelectionChanged()
     // Up and Down keep to a column only from one to the next: an edit, a click or any other
     // move starts from the caret's own.
     goalX_ = -1;
+    UpdateSelectionMove();
     RestartBlink();
     ReportSelection();
     // The input method moves its window with the caret and reads the text around it anew; an
@@ -130,7 +136,10 @@ void EditorView::TextChanged(const text::TextChange& change)
     for (Position line = change.line; line <= change.line + change.insertedLines; ++line)
         widestColumns_ = std::max(widestColumns_, LineCells(line) * kUnitsPerCell);
     UpdateScrollBars();
-    viewport()->update();
+    paintedAnchor_ = text::FollowChange(paintedAnchor_, change);
+    paintedCaret_ = text::FollowChange(paintedCaret_, change);
+    paintedCaretLine_ = ScreenLineOf(paintedCaret_);
+    UpdateEdited(change.position, change.line, change.line + change.insertedLines);
     NotifyAccessibility(change);
 }
 
@@ -159,6 +168,8 @@ void EditorView::TextLoaded()
     UpdateScrollBars();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
+    shownLineCount_ = document_.LineCount();
+    paintedAnchor_ = paintedCaret_ = paintedCaretLine_ = 0;
     viewport()->update();
     if (QAccessible::isActive()) {
         QAccessibleTextCursorEvent moved(this, 0);
@@ -555,7 +566,7 @@ void EditorView::paintEvent(QPaintEvent* event)
         const qreal y = LineY(screenLine);
         if (y > area.bottom())
             break;
-        PaintLine(painter, screenLine, y);
+        PaintLine(painter, screenLine, y, area.left(), area.right() + 1);
     }
     if (dropCaret_ >= 0) {
         const QRectF cell = CharacterRect(dropCaret_);
@@ -563,27 +574,30 @@ void EditorView::paintEvent(QPaintEvent* event)
     }
 }
 
-void EditorView::PaintLine(QPainter& painter, Position screenLine, qreal y)
+void EditorView::PaintLine(QPainter& painter, Position screenLine, qreal y, qreal left, qreal right)
 {
     const Position start = ScreenLineStart(screenLine);
     const Position end = ScreenLineEnd(screenLine);
     const Position line = document_.LineOf(start);
     const qreal origin = indent_ - horizontalScrollBar()->value() + AlignmentOffset(screenLine);
-    const qreal width = viewport()->width();
+    right = std::min<qreal>(right, viewport()->width());
     const text::ColumnMetrics& metrics = columns_.Metrics();
     // The pre-edit stands at the caret: the rest of the line makes room for it.
     const bool composing = !preedit_.isEmpty() && hasFocus() && CaretScreenLine() == screenLine;
     const qreal composed = composing ? QFontMetricsF(font()).horizontalAdvance(preedit_) : 0;
 
-    // Only the columns in sight: a long line is entered at the first of them.
+    // Only the columns in sight and asked for: a long line is entered at the first of them. The
+    // pre-edit moves what follows it to the right: its line is entered where the view starts.
+    left = composing ? 0 : std::max<qreal>(0, left);
     Position from = start;
     Position column = 0;
-    if (!wrap_ && origin < 0) {
-        from = columns_.PositionAtColumn(line, std::max<Position>(0, Position(-origin / unitWidth_) - kUnitsPerCell));
+    if (!wrap_ && left - origin > 0) {
+        from = columns_.PositionAtColumn(line,
+                                         std::max<Position>(0, Position((left - origin) / unitWidth_) - kUnitsPerCell));
         column = columns_.ColumnOf(from);
     }
     const bool utf8 = buffer_.Page() == text::CodePage::Utf8;
-    const Position inSight = (Position(width / charWidth_) + 2) * (utf8 ? 4 : 1);
+    const Position inSight = (Position((right - left) / charWidth_) + 3) * (utf8 ? 4 : 1);
     std::string scratch;
     const std::string_view bytes = document_.Read(from, std::min(end, from + inSight), scratch);
 
@@ -607,7 +621,7 @@ void EditorView::PaintLine(QPainter& painter, Position screenLine, qreal y)
         const Position next = metrics.Advance(bytes, at, column);
         const qreal shift = pos >= Caret() ? composed : 0;
         const qreal x = origin + shift + qreal(column) * unitWidth_;
-        if (x > width)
+        if (x > right)
             break;
         const int selected = showSelection && pos >= selFrom && pos < selTo ? 1 : 0;
         if (selected) {
@@ -713,7 +727,76 @@ void EditorView::RestartBlink()
         blink_.start(flash / 2, this);
     else
         blink_.stop();
-    viewport()->update();
+    UpdateCaret();
+}
+
+void EditorView::UpdateCaret() { UpdateCaretAt(Caret(), CaretScreenLine()); }
+
+void EditorView::UpdateCaretAt(Position pos, Position screenLine)
+{
+    // The pre-edit moves with the caret and the rest of its line with it.
+    if (!preedit_.isEmpty())
+        return UpdateScreenLines(screenLine, screenLine);
+    // The caret's cell holds the bar and the block of overwriting; a pixel more either side for
+    // the bar's rounding.
+    viewport()->update(CellOn(pos, screenLine).toAlignedRect().adjusted(-1, 0, 1, 0));
+}
+
+QRect EditorView::ScreenLinesRect(Position first, Position last) const
+{
+    const Position shown = FirstVisibleLine() + VisibleLines() + 1;
+    if (first > shown || last < FirstVisibleLine())
+        return {};
+    const qreal top = std::max<qreal>(0, LineY(std::max(first, FirstVisibleLine())));
+    const qreal bottom = std::min<qreal>(viewport()->height(), LineY(std::min(last, shown) + 1));
+    return bottom > top ? QRectF(0, top, viewport()->width(), bottom - top).toAlignedRect() : QRect();
+}
+
+void EditorView::UpdateScreenLines(Position first, Position last)
+{
+    if (const QRect area = ScreenLinesRect(first, last); !area.isEmpty())
+        viewport()->update(area);
+}
+
+void EditorView::UpdateEdited(Position at, Position firstLine, Position lastLine)
+{
+    // The lines below the edited ones move only when lines came or went.
+    const bool moved = document_.LineCount() != shownLineCount_;
+    shownLineCount_ = document_.LineCount();
+    // A wrapped paragraph may take more screen lines or fewer after any edit.
+    if (wrap_)
+        return viewport()->update();
+    QRect area = ScreenLinesRect(firstLine, moved ? std::numeric_limits<Position>::max() : lastLine);
+    if (area.isEmpty())
+        return;
+    // Within one line only what stands from the edit on moves; a cell more for a glyph that
+    // reaches into the one before it.
+    if (firstLine == lastLine && !moved)
+        area.setLeft(std::max(0, int(std::floor(XOf(at, firstLine) - charWidth_))));
+    // A key's edit is on the screen before the rest of the key's work (the frame's feedback, the
+    // caret's new place) is done: that is painted with it, a moment later.
+    if (std::exchange(paintEditAtOnce_, false))
+        viewport()->repaint(area);
+    else
+        viewport()->update(area);
+}
+
+void EditorView::UpdateSelectionMove()
+{
+    const Position anchor = paintedAnchor_;
+    const Position caret = paintedCaret_;
+    const Position caretLine = paintedCaretLine_;
+    paintedAnchor_ = Anchor();
+    paintedCaret_ = Caret();
+    paintedCaretLine_ = CaretScreenLine();
+    if (anchor == paintedAnchor_ && caret == paintedCaret_ && caretLine == paintedCaretLine_)
+        return;
+    // The caret alone moves: where it was; RestartBlink shows it where it goes.
+    if (anchor == caret && Anchor() == Caret())
+        return UpdateCaretAt(caret, caretLine);
+    // Every line between the ends of the old and the new selection may change its highlight.
+    UpdateScreenLines(ScreenLineOf(std::min({anchor, caret, Anchor(), Caret()})),
+                      ScreenLineOf(std::max({anchor, caret, Anchor(), Caret()})));
 }
 
 void EditorView::timerEvent(QTimerEvent* event)

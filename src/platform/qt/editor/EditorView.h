@@ -138,7 +138,19 @@ private:
     QRectF CaretRect() const;
     void UpdateScrollBars();
     void RestartBlink();
-    void PaintLine(QPainter& painter, Position screenLine, qreal y);
+    // Where the screen lines first to last are in view (empty: none is).
+    QRect ScreenLinesRect(Position first, Position last) const;
+    // Asks for the screen lines first to last to be painted again, where they are in view.
+    void UpdateScreenLines(Position first, Position last);
+    // After an edit at position `at` of the logical lines firstLine to lastLine (as they are now).
+    void UpdateEdited(Position at, Position firstLine, Position lastLine);
+    // After the selection changed: where it was painted and where it is now.
+    void UpdateSelectionMove();
+    // Where the caret stands now; where a caret stood.
+    void UpdateCaret();
+    void UpdateCaretAt(Position pos, Position screenLine);
+    // The part of a screen line between left and right, in viewport coordinates.
+    void PaintLine(QPainter& painter, Position screenLine, qreal y, qreal left, qreal right);
     quint32 GlyphOf(char32_t code) const;
     // The user's own selecting (the mouse, Shift with a key, Ctrl+A) makes the selection the
     // primary one; the program's selecting (Find, Select all from the menu) does not.
@@ -156,6 +168,10 @@ private:
     std::unique_ptr<text::WrapIndex> wrap_;
     int wrappedAtWidth_ = 0;
 
+    // The selection as last asked to be painted.
+    Position paintedAnchor_ = 0;
+    Position paintedCaret_ = 0;
+    Position paintedCaretLine_ = 0;
     Position reportedAnchor_ = 0;
     Position reportedCaret_ = 0;
     text::Affinity reportedAffinity_ = text::Affinity::Next;
@@ -176,6 +192,11 @@ private:
     mutable QHash<char32_t, quint32> characterGlyphs_;
     // The widest line seen, in columns: the horizontal scroll range while not wrapping.
     Position widestColumns_ = 0;
+    // The number of lines when the view last asked to be painted after an edit: when it changes,
+    // the lines below an edit have moved.
+    Position shownLineCount_ = 1;
+    // Set while a key is handled, until its first edit has been painted.
+    bool paintEditAtOnce_ = false;
 
     // Shown while the editor has the focus, and while a pop-up menu has it from the editor.
     bool selectionShown_ = false;

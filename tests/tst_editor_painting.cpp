@@ -1,0 +1,181 @@
+// What the editor shows after keys: the window's pixels as a fresh painting of the editor would
+// make them, though a key paints again only the lines it changed.
+#include "forms/MDIEdit.h"
+#include "forms/MDIFrame.h"
+#include "testsupport/Keys.h"
+#include "testsupport/Program.h"
+#include "testsupport/Widgets.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QPaintEvent>
+#include <QScreen>
+#include <QTest>
+
+#include <optional>
+
+namespace {
+
+// The union of what the widget is asked to paint while it watches, but not while paused.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* widget) : widget_(widget) { widget->installEventFilter(this); }
+    ~PaintWatch() override { widget_->removeEventFilter(this); }
+    QRegion painted;
+    bool paused = false;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !paused)
+            painted += static_cast<QPaintEvent*>(event)->region();
+        return false;
+    }
+
+private:
+    QWidget* widget_;
+};
+
+// The surface as it stands in its window's backing store, and as painting it afresh makes it.
+QImage Shown(QWidget* surface)
+{
+    const QPoint at = surface->mapTo(surface->window(), QPoint(0, 0));
+    return surface->screen()
+        ->grabWindow(surface->window()->winId(), at.x(), at.y(), surface->width(), surface->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage Fresh(QWidget* surface, PaintWatch* watch = nullptr)
+{
+    if (watch)
+        watch->paused = true;
+    const QImage image = surface->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (watch)
+        watch->paused = false;
+    return image;
+}
+
+// A new document window of 30 lines "line N<Tab>end", the caret at the end of line caretLine
+// (from 0) and the editor focused and painted; nullptr if it does not come to that.
+TfrmEdit* OpenLines(int caretLine)
+{
+    frmMain->MenuNewClick(nullptr);
+    auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+    QWidget* editor = widgets::EditorOf(*w->Editor);
+    QWidget* surface = widgets::EditorSurfaceOf(*w->Editor);
+    std::string text;
+    for (int i = 0; i < 30; ++i)
+        text += (i ? "\r\n" : "") + std::string("line ") + std::to_string(i) + "\tend";
+    widgets::SetText(*w->Editor, text);
+    editor->setFocus();
+    w->Editor->SetSelStart(w->Editor->LineIndex(caretLine) +
+                           int(("line " + std::to_string(caretLine) + "\tend").size()));
+    const bool painted = QTest::qWaitFor([&] { return Shown(surface) == Fresh(surface); });
+    return editor->hasFocus() && painted ? w : nullptr;
+}
+
+} // namespace
+
+class TestEditorPainting : public QObject {
+    Q_OBJECT
+
+    int flashTime = 0;
+
+private slots:
+    void init()
+    {
+        // No blinking: the caret stands still between the painting and the looking.
+        flashTime = QApplication::cursorFlashTime();
+        QApplication::setCursorFlashTime(0);
+        StartProgramOnScreen();
+    }
+
+    void cleanup()
+    {
+        EndProgram();
+        QApplication::setCursorFlashTime(flashTime);
+    }
+
+    void keysPaintTheirLines_data()
+    {
+        // The caret at the end of line `line` (from 0) of 30 lines "line N"; then the keys, as in tst_editor_view ('text' typed); and
+        // how many lines high the painting after the last key may be at most (0: no bound).
+        QTest::addColumn<int>("line");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<int>("linesPainted");
+
+        QTest::newRow("a letter") << 3 << "'x'" << 1;
+        QTest::newRow("a letter at the line's start") << 3 << "Home 'x'" << 1;
+        QTest::newRow("a letter before a tab") << 3 << "Left Left Left Left 'x' 'y'" << 1;
+        QTest::newRow("letters, then BackSpace") << 3 << "'xyz' BS" << 1;
+        QTest::newRow("Delete at a line's end joins the next line") << 3 << "Del" << 0;
+        QTest::newRow("BackSpace at a line's start joins the line before") << 3 << "Home BS" << 0;
+        QTest::newRow("Return splits the line") << 3 << "Left Left Ret" << 0;
+        QTest::newRow("the caret a line down") << 3 << "Down" << 2;
+        QTest::newRow("the caret to the line's start") << 3 << "Home" << 1;
+        QTest::newRow("a selection made with Shift") << 3 << "S-Up S-Up S-Left" << 0;
+        QTest::newRow("a selection given up") << 3 << "S-Up S-Up Right" << 0;
+        QTest::newRow("a selection typed over") << 3 << "S-Up S-Home 'x'" << 0;
+        QTest::newRow("overwrite mode") << 3 << "Home Ins 'x' Ins" << 1;
+        QTest::newRow("to the end, out of sight") << 3 << "C-End 'x'" << 0;
+        QTest::newRow("the last line taken away") << 29 << "S-Up S-End BS BS" << 0;
+    }
+
+    void keysPaintTheirLines()
+    {
+        QFETCH(int, line);
+        QFETCH(QString, keys);
+        QFETCH(int, linesPainted);
+
+        TfrmEdit* w = OpenLines(line);
+        QVERIFY(w);
+        QWidget* editor = widgets::EditorOf(*w->Editor);
+        QWidget* surface = widgets::EditorSurfaceOf(*w->Editor);
+        const int lineHeight =
+            QAccessible::queryAccessibleInterface(editor)->textInterface()->characterRect(0).height();
+
+        const QStringList tokens = keys.split(' ');
+        for (qsizetype i = 0; i < tokens.size(); ++i) {
+            // The painting of the last key alone is watched.
+            std::optional<PaintWatch> watch;
+            if (i + 1 == tokens.size())
+                watch.emplace(surface);
+            const QString& token = tokens[i];
+            if (token.startsWith('\''))
+                QTest::keyClicks(editor, token.mid(1, token.size() - 2));
+            else
+                QTest::keyClick(editor, ChordOf(token).key, ChordOf(token).mods);
+            QTRY_COMPARE(Shown(surface), Fresh(surface, watch ? &*watch : nullptr));
+            if (watch && linesPainted > 0) {
+                QVERIFY2(watch->painted.boundingRect().height() <= linesPainted * lineHeight + 2,
+                         qPrintable(QString("%1 px painted after %2, %3 lines of %4 px allowed")
+                                        .arg(watch->painted.boundingRect().height())
+                                        .arg(token)
+                                        .arg(linesPainted)
+                                        .arg(lineHeight)));
+            }
+        }
+    }
+
+    // Expected: the letter typed is on the screen by the time the frame hears of the key and
+    // updates its status bar and buttons.
+    void aLetterIsShownBeforeTheFeedback()
+    {
+        TfrmEdit* w = OpenLines(3);
+        QVERIFY(w);
+        QWidget* surface = widgets::EditorSurfaceOf(*w->Editor);
+        QImage whenTold;
+        const TNotifyEvent form = w->Editor->OnSelectionChange;
+        w->Editor->OnSelectionChange = [&](TObject* sender) {
+            whenTold = Shown(surface);
+            form(sender);
+        };
+        QTest::keyClicks(widgets::EditorOf(*w->Editor), "x");
+        QTRY_COMPARE(Shown(surface), Fresh(surface));
+        QCOMPARE(whenTold, Shown(surface));
+    }
+};
+
+QTEST_MAIN(TestEditorPainting)
+#include "tst_editor_painting.moc"
