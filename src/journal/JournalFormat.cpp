@@ -97,6 +97,8 @@ Hasher::Hasher() : lanes_{kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1} {}
 
 void Hasher::Add(std::string_view bytes)
 {
+    if (bytes.empty())
+        return;
     size_ += bytes.size();
     if (held_ > 0) {
         const size_t taken = std::min(bytes.size(), sizeof block_ - held_);
