@@ -52,6 +52,28 @@ void End()
     FlushJournals();
 }
 
+// A file-size limit, as a full disk fails a write; the one before is back when it goes.
+struct FileSizeLimit {
+    rlimit was{};
+    FileSizeLimit() { ::getrlimit(RLIMIT_FSIZE, &was); }
+    ~FileSizeLimit() { ::setrlimit(RLIMIT_FSIZE, &was); }
+    bool Set(rlim_t bytes) const
+    {
+        rlimit to = was;
+        to.rlim_cur = bytes;
+        return ::setrlimit(RLIMIT_FSIZE, &to) == 0;
+    }
+};
+
+// Numbered lines, more than the journal copies in memory for its writer.
+std::string LargeText(char mark)
+{
+    std::string text;
+    for (int line = 0; text.size() < (3 << 19); ++line)
+        text += mark + std::to_string(line) + "\r\n";
+    return text;
+}
+
 } // namespace
 
 class TestRecovery : public QObject {
@@ -595,17 +617,7 @@ private slots:
         QCOMPARE(Journals().size(), 1);
         const QString file = state_ + "/" + Journals()[0];
         const qint64 size = QFileInfo(file).size();
-        struct Limit {
-            rlimit was{};
-            Limit() { ::getrlimit(RLIMIT_FSIZE, &was); }
-            ~Limit() { ::setrlimit(RLIMIT_FSIZE, &was); }
-            bool Set(rlim_t bytes) const
-            {
-                rlimit to = was;
-                to.rlim_cur = bytes;
-                return ::setrlimit(RLIMIT_FSIZE, &to) == 0;
-            }
-        } limit;
+        FileSizeLimit limit;
         const Strings told{texts::CannotKeepChangesSafe(state_.toStdString(), std::strerror(EFBIG))};
 
         QVERIFY(limit.Set(rlim_t(size) + 8));
@@ -637,6 +649,90 @@ private slots:
         QCOMPARE(modal_->Texts(), Strings{texts::RecoverQuestion(doc_.toStdString())});
         QCOMPARE(Active()->Editor->GetTextBuf(), typed);
         QCOMPARE(typed, std::string("abcdone\r\ntwo"));
+    }
+
+    // Large inserts go to the journal by a way of their own: in order with the small edits
+    // around them, whole after the program is gone, and on into the journal taken over.
+    void largeEditsRecoveredInOrder()
+    {
+        Start({doc_.toStdString()});
+        Active()->Editor->SetSelTextBuf(LargeText('a'));
+        Type("x");
+        Active()->MenuSelectAllClick(nullptr);
+        Active()->MenuDeleteClick(nullptr);
+        Active()->MenUndoClick(nullptr);
+        Active()->Editor->SetSelStart(Active()->Editor->GetTextLen());
+        Type("y");
+        AnsiString typed = Active()->Editor->GetTextBuf();
+        QCOMPARE(typed, LargeText('a') + "xone\r\ntwoy");
+        FlushJournals();
+        planted_ = JournalBytes();
+        const QString planted = Plant(planted_);
+        End();
+
+        modal_->Presses = {"&Yes"};
+        Start();
+        QCOMPARE(Active()->Editor->GetTextBuf(), typed);
+        Active()->Editor->SetSelStart(0);
+        Active()->Editor->SetSelTextBuf(LargeText('b'));
+        Type("z");
+        typed = Active()->Editor->GetTextBuf();
+        FlushJournals();
+        const QByteArray more = ReadFile(planted);
+        QVERIFY(more.startsWith(planted_));
+        End();
+
+        Plant(more);
+        modal_->Messages.clear();
+        modal_->Presses = {"&Yes"};
+        Start();
+        QCOMPARE(modal_->Texts(), Strings{texts::RecoverQuestion(doc_.toStdString())});
+        QCOMPARE(Active()->Editor->GetTextBuf(), typed);
+    }
+
+    // A large insert that cannot be written is kept as a small one is, whether it could not be
+    // set aside on disk either or only the journal is full, and goes in once the journal can
+    // take it.
+    void largeEditThatCannotBeWrittenIsKept_data()
+    {
+        QTest::addColumn<bool>("setAside");
+        QTest::addRow("nothing can be written") << false;
+        QTest::addRow("only the journal is full") << true;
+    }
+
+    void largeEditThatCannotBeWrittenIsKept()
+    {
+        QFETCH(bool, setAside);
+        Start({doc_.toStdString()});
+        Type("a");
+        FlushJournals();
+        const QString file = state_ + "/" + Journals()[0];
+        const qint64 size = QFileInfo(file).size();
+        const std::string large = LargeText('b');
+        // The record of the insert alone fits, the journal with it does not.
+        const rlim_t record = rlim_t(large.size()) + 32;
+        QVERIFY(rlim_t(size) > 64);
+        FileSizeLimit limit;
+        QVERIFY(limit.Set(setAside ? record + 64 : rlim_t(size) + 8));
+        Active()->Editor->SetSelTextBuf(large);
+        FlushJournals();
+        Type("c");
+        FlushJournals();
+        FlushDeferredEvents();
+        QCOMPARE(modal_->Texts(), Strings{texts::CannotKeepChangesSafe(state_.toStdString(), std::strerror(EFBIG))});
+        QCOMPARE(QFileInfo(file).size(), size);
+
+        QVERIFY(limit.Set(limit.was.rlim_cur));
+        Type("d");
+        FlushJournals();
+        const AnsiString typed = Active()->Editor->GetTextBuf();
+        QCOMPARE(typed, "a" + large + "cdone\r\ntwo");
+        Plant(ReadFile(file));
+        End();
+        modal_->Messages.clear();
+        modal_->Presses = {"&Yes"};
+        Start();
+        QCOMPARE(Active()->Editor->GetTextBuf(), typed);
     }
 
     // Editing and saving go on without a journal; the user is told once.

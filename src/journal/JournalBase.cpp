@@ -10,10 +10,6 @@
 
 namespace journal {
 
-namespace {
-
-// Copies length bytes from the start of from to fd's offset, in the kernel where it can
-// (sharing the blocks where the file system allows).
 bool CopyBytes(int from, int fd, std::uint64_t length)
 {
     off_t in = 0;
@@ -37,8 +33,6 @@ bool CopyBytes(int from, int fd, std::uint64_t length)
     }
     return true;
 }
-
-} // namespace
 
 bool WriteBase(int fd, const std::string& path, const FileIdentity& identity)
 {

@@ -9,6 +9,10 @@
 
 namespace journal {
 
+// Copies length bytes from the start of from to fd's offset, in the kernel where it can
+// (sharing the blocks where the file system allows).
+bool CopyBytes(int from, int fd, std::uint64_t length);
+
 // Appends to the journal fd (at its offset) the length and bytes of the file at path, or
 // kNoBase when the file is no longer as identity says. False when writing to fd fails.
 bool WriteBase(int fd, const std::string& path, const FileIdentity& identity);

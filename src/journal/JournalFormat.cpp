@@ -93,24 +93,49 @@ bool AllZero(std::string_view bytes)
 
 } // namespace
 
-std::uint64_t HashBytes(std::string_view bytes)
+Hasher::Hasher() : lanes_{kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1} {}
+
+void Hasher::Add(std::string_view bytes)
 {
-    const char* at = bytes.data();
-    const char* end = at + bytes.size();
+    if (bytes.empty())
+        return;
+    size_ += bytes.size();
+    if (held_ > 0) {
+        const size_t taken = std::min(bytes.size(), sizeof block_ - held_);
+        std::memcpy(block_ + held_, bytes.data(), taken);
+        held_ += taken;
+        bytes.remove_prefix(taken);
+        if (held_ < sizeof block_)
+            return;
+        Consume(block_);
+        held_ = 0;
+    }
+    for (; bytes.size() >= sizeof block_; bytes.remove_prefix(sizeof block_))
+        Consume(bytes.data());
+    std::memcpy(block_, bytes.data(), bytes.size());
+    held_ = bytes.size();
+}
+
+// Four lanes, so that the multiplications of one block run side by side.
+void Hasher::Consume(const char* block)
+{
+    for (int i = 0; i < 4; ++i)
+        lanes_[i] = Round(lanes_[i], Load64(block + 8 * i));
+}
+
+std::uint64_t Hasher::Finish() const
+{
     std::uint64_t hash;
-    if (bytes.size() >= 32) {
-        // Four lanes, so that the multiplications of one block run side by side.
-        std::uint64_t lanes[4] = {kPrime1 + kPrime2, kPrime2, 0, 0 - kPrime1};
-        for (; end - at >= 32; at += 32)
-            for (int i = 0; i < 4; ++i)
-                lanes[i] = Round(lanes[i], Load64(at + 8 * i));
-        hash = Rotate(lanes[0], 1) + Rotate(lanes[1], 7) + Rotate(lanes[2], 12) + Rotate(lanes[3], 18);
-        for (std::uint64_t lane : lanes)
+    if (size_ >= sizeof block_) {
+        hash = Rotate(lanes_[0], 1) + Rotate(lanes_[1], 7) + Rotate(lanes_[2], 12) + Rotate(lanes_[3], 18);
+        for (std::uint64_t lane : lanes_)
             hash = (hash ^ Round(0, lane)) * kPrime1 + kPrime3;
     } else {
         hash = kPrime3;
     }
-    hash += bytes.size();
+    hash += size_;
+    const char* at = block_;
+    const char* end = block_ + held_;
     for (; end - at >= 8; at += 8)
         hash = Rotate(hash ^ Round(0, Load64(at)), 27) * kPrime1 + kPrime3;
     for (; at < end; ++at)
@@ -120,6 +145,13 @@ std::uint64_t HashBytes(std::string_view bytes)
     hash ^= hash >> 29;
     hash *= kPrime3;
     return hash ^ (hash >> 32);
+}
+
+std::uint64_t HashBytes(std::string_view bytes)
+{
+    Hasher hasher;
+    hasher.Add(bytes);
+    return hasher.Finish();
 }
 
 std::string EncodeHeader(const Header& header)
@@ -147,14 +179,25 @@ std::string EncodeHeader(const Header& header)
     return out;
 }
 
+RecordAround EncodeEditAround(std::int64_t position, std::int64_t removed, std::string_view inserted)
+{
+    RecordAround around;
+    Put64(around.Head, 16 + inserted.size());
+    Put64(around.Head, std::uint64_t(position));
+    Put64(around.Head, std::uint64_t(removed));
+    Hasher hasher;
+    hasher.Add(around.Head);
+    hasher.Add(inserted);
+    Put64(around.Tail, hasher.Finish());
+    return around;
+}
+
 void EncodeEdit(std::int64_t position, std::int64_t removed, std::string_view inserted, std::string& out)
 {
-    const size_t start = out.size();
-    Put64(out, 16 + inserted.size());
-    Put64(out, std::uint64_t(position));
-    Put64(out, std::uint64_t(removed));
+    const RecordAround around = EncodeEditAround(position, removed, inserted);
+    out += around.Head;
     out.append(inserted);
-    Put64(out, HashBytes(std::string_view(out).substr(start)));
+    out += around.Tail;
 }
 
 std::string EncodeBaseLength(std::uint64_t length)

@@ -21,6 +21,22 @@ constexpr std::uint64_t kNoBase = ~std::uint64_t(0);
 // A fast 64-bit hash of bytes, for the loaded text and for each part's checksum.
 std::uint64_t HashBytes(std::string_view bytes);
 
+// The same hash of bytes given in pieces, as if they were one.
+class Hasher {
+public:
+    Hasher();
+    void Add(std::string_view bytes);
+    std::uint64_t Finish() const;
+
+private:
+    void Consume(const char* block);
+
+    std::uint64_t lanes_[4];
+    char block_[32] = {};
+    size_t held_ = 0;
+    std::uint64_t size_ = 0;
+};
+
 struct Origin {
     bool FromFile = false; // false: an Untitled document, whose edits start from nothing
     AnsiString Path;
@@ -47,6 +63,13 @@ std::string EncodeHeader(const Header& header);
 std::string EncodeBaseLength(std::uint64_t length);
 // Appends one record to out.
 void EncodeEdit(std::int64_t position, std::int64_t removed, std::string_view inserted, std::string& out);
+// What goes before and after the inserted bytes in the record of an edit, for a writer that
+// does not copy them.
+struct RecordAround {
+    std::string Head;
+    std::string Tail;
+};
+RecordAround EncodeEditAround(std::int64_t position, std::int64_t removed, std::string_view inserted);
 
 struct Contents {
     enum Reading {

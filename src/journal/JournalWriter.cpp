@@ -21,13 +21,36 @@
 
 namespace journal {
 
+// Queued records: bytes in memory, or one record too large to copy there, on disk in a file of
+// its own that nobody else sees and that goes when it is closed.
+struct Part {
+    std::string bytes;
+    int spill = -1;
+    std::uint64_t spillLength = 0;
+
+    Part() = default;
+    Part(Part&& other) noexcept { *this = std::move(other); }
+    Part& operator=(Part&& other) noexcept
+    {
+        std::swap(bytes, other.bytes);
+        std::swap(spill, other.spill);
+        std::swap(spillLength, other.spillLength);
+        return *this;
+    }
+    ~Part()
+    {
+        if (spill >= 0)
+            ::close(spill);
+    }
+};
+
 struct Channel {
     std::string folder;
     std::string header;
     std::string basePath;
     FileIdentity baseIdentity;
     // Under the writer's lock.
-    std::string pending;
+    std::vector<Part> pending;
     // Its pending bytes could not be written: tried again with the next edit or flush.
     bool stalled = false;
     bool discarded = false;
@@ -41,6 +64,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr std::chrono::seconds kSyncDelay{1};
+// An insert this large is written out by the GUI thread rather than copied for the writer.
+constexpr size_t kSpillBytes = 1 << 20;
 
 class Writer {
 public:
@@ -79,6 +104,7 @@ public:
 
     void Append(Channel& channel, std::int64_t position, std::int64_t removed, std::string_view inserted)
     {
+        Part spilled = inserted.size() >= kSpillBytes ? Spill(channel.folder, position, removed, inserted) : Part();
         bool first = false;
         {
             std::lock_guard lock(mutex_);
@@ -86,7 +112,13 @@ public:
                 return;
             first = channel.pending.empty() || channel.stalled;
             channel.stalled = false;
-            EncodeEdit(position, removed, inserted, channel.pending);
+            if (spilled.spill >= 0) {
+                channel.pending.push_back(std::move(spilled));
+            } else {
+                if (channel.pending.empty() || channel.pending.back().spill >= 0)
+                    channel.pending.emplace_back();
+                EncodeEdit(position, removed, inserted, channel.pending.back().bytes);
+            }
         }
         if (first)
             wake_.notify_all();
@@ -139,9 +171,29 @@ private:
                          });
     }
 
+    // The record written to a file of its own in the journal's folder, a write to the page
+    // cache that the writer copies from in the kernel. None when that cannot be done: then the
+    // edit is queued in memory as any other, and its journal tells of what fails.
+    static Part Spill(const std::string& folder, std::int64_t position, std::int64_t removed, std::string_view inserted)
+    {
+        std::string reason;
+        const int dir = OpenFolder(folder, true, reason);
+        if (dir < 0)
+            return {};
+        Part part;
+        part.spill = ::openat(dir, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        ::close(dir);
+        const RecordAround around = EncodeEditAround(position, removed, inserted);
+        if (part.spill < 0 || !WriteAll(part.spill, around.Head) || !WriteAll(part.spill, inserted) ||
+            !WriteAll(part.spill, around.Tail))
+            return {};
+        part.spillLength = around.Head.size() + inserted.size() + around.Tail.size();
+        return part;
+    }
+
     struct Job {
         std::shared_ptr<Channel> channel;
-        std::string bytes;
+        std::vector<Part> parts;
         bool discard = false;
     };
 
@@ -189,14 +241,14 @@ private:
                 if (job.discard) {
                     Remove(*job.channel);
                     std::erase(unsynced, job.channel);
-                } else if (Write(*job.channel, job.bytes, failure.reason)) {
+                } else if (Write(*job.channel, job.parts, failure.reason)) {
                     if (std::find(unsynced.begin(), unsynced.end(), job.channel) == unsynced.end())
                         unsynced.push_back(job.channel);
                     if (syncBy == Clock::time_point::max())
                         syncBy = Clock::now() + kSyncDelay;
                 } else {
                     failure.folder = job.channel->folder;
-                    Keep(*job.channel, std::move(job.bytes));
+                    Keep(*job.channel, std::move(job.parts));
                 }
             }
             // The bytes go to disk soon after they were written; one that does not sync is
@@ -244,12 +296,13 @@ private:
     }
 
     // Bytes that could not be written go back before those queued since.
-    void Keep(Channel& channel, std::string bytes)
+    void Keep(Channel& channel, std::vector<Part> parts)
     {
         std::lock_guard lock(mutex_);
         if (channel.discarded)
             return;
-        channel.pending.insert(0, bytes);
+        channel.pending.insert(channel.pending.begin(), std::make_move_iterator(parts.begin()),
+                               std::make_move_iterator(parts.end()));
         channel.stalled = true;
     }
 
@@ -312,12 +365,16 @@ private:
     }
 
     // A record written in part is taken back, so that the file still ends on a whole one.
-    bool Write(Channel& channel, std::string_view bytes, std::string& reason)
+    bool Write(Channel& channel, const std::vector<Part>& parts, std::string& reason)
     {
         if (channel.fd < 0 && !Create(channel, reason))
             return false;
         const off_t end = ::lseek(channel.fd, 0, SEEK_CUR);
-        if (end >= 0 && WriteAll(channel.fd, bytes))
+        const auto written = [&](const Part& part) {
+            return part.spill < 0 ? WriteAll(channel.fd, part.bytes)
+                                  : CopyBytes(part.spill, channel.fd, part.spillLength);
+        };
+        if (end >= 0 && std::all_of(parts.begin(), parts.end(), written))
             return true;
         reason = std::strerror(errno);
         if (end >= 0 && ::ftruncate(channel.fd, end) == 0)
