@@ -5,6 +5,7 @@
 #include "journal/Journal.h"
 #include "platform/Forms.h"
 #include "platform/TextFile.h"
+#include "text/CharacterCounter.h"
 #include "text/Characters.h"
 #include "text/CodePage.h"
 #include "text/EditBuffer.h"
@@ -89,7 +90,8 @@ TRichEdit::TRichEdit(TForm* owner, const AnsiString& name)
       form_(owner),
       buffer_(std::make_unique<text::EditBuffer>()),
       journal_(std::make_unique<DocumentJournal>()),
-      feed_(std::make_unique<JournalFeed>(buffer_->Document(), *journal_))
+      feed_(std::make_unique<JournalFeed>(buffer_->Document(), *journal_)),
+      counter_(std::make_unique<text::CharacterCounter>(buffer_->Document()))
 {
     Name = name;
     MakeView();
@@ -163,10 +165,7 @@ AnsiString TRichEdit::GetTextRange(int from, int to) const { return buffer_->Doc
 
 text::CodePage TRichEdit::TextCodePage() const { return buffer_->Page(); }
 
-int TRichEdit::CharacterCount(int from, int to) const
-{
-    return int(text::CountCharacters(buffer_->Document(), from, to, buffer_->Page()));
-}
+int TRichEdit::CharacterCount(int from, int to) const { return int(counter_->Count(from, to, buffer_->Page())); }
 
 void TRichEdit::SetSelTextBuf(const AnsiString& text)
 {

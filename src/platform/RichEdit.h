@@ -10,6 +10,7 @@
 #include <string_view>
 
 namespace text {
+class CharacterCounter;
 class EditBuffer;
 class TextSnapshot;
 } // namespace text
@@ -160,6 +161,8 @@ private:
     // save from Lines.
     std::unique_ptr<DocumentJournal> journal_;
     std::unique_ptr<JournalFeed> feed_;
+    // The status bar's column, counted on from one key to the next.
+    std::unique_ptr<text::CharacterCounter> counter_;
     TEditorHandle* widget_ = nullptr;
     TScrollStyle scrollBars_ = ssBoth;
 };

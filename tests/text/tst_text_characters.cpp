@@ -1,4 +1,5 @@
 // Moving by whole characters over a document's bytes, counting them, and reading one.
+#include "text/CharacterCounter.h"
 #include "text/Characters.h"
 
 #include <QTest>
@@ -121,6 +122,43 @@ private slots:
         QCOMPARE(text::CountCharacters(document, 0, document.Length(), CodePage::Utf8), steps);
         QCOMPARE(steps, 20000 * 7 + 1);
         QCOMPARE(text::CountCharacters(document, middle, middle + 3, CodePage::Utf8), 1);
+    }
+
+    // A count kept from one question to the next gives what counting afresh gives, whatever
+    // edits come between: after the range, before it, inside it, across its start.
+    void counterFollowsEdits_data()
+    {
+        QTest::addColumn<Position>("editAt");
+        QTest::addColumn<Position>("removed");
+        QTest::addColumn<QByteArray>("inserted");
+        QTest::addColumn<Position>("askedTo");
+        // The text: "ab\r\n" then a line of "x\xC3\xA9" nine times; counted from 4 to 13.
+        QTest::newRow("typed at the caret")
+            << Position(13) << Position(0) << QByteArray("\xE2\x82\xAC") << Position(16);
+        QTest::newRow("after the range") << Position(22) << Position(3) << QByteArray("q") << Position(13);
+        QTest::newRow("before the line") << Position(1) << Position(0) << QByteArray("\xC3\xA9zz") << Position(17);
+        QTest::newRow("put in inside the range")
+            << Position(7) << Position(0) << QByteArray("\xE2\x82\xAC\xE2\x82\xAC") << Position(19);
+        QTest::newRow("taken out inside the range") << Position(7) << Position(3) << QByteArray() << Position(10);
+        QTest::newRow("across the line's start") << Position(1) << Position(4) << QByteArray("\r\n") << Position(11);
+        QTest::newRow("caret back") << Position(30) << Position(0) << QByteArray() << Position(7);
+    }
+    void counterFollowsEdits()
+    {
+        QFETCH(Position, editAt);
+        QFETCH(Position, removed);
+        QFETCH(QByteArray, inserted);
+        QFETCH(Position, askedTo);
+        text::TextDocument document;
+        document.Load(std::string("ab\r\n") + std::string(9 * 3, ' '));
+        for (Position i = 0; i < 9; ++i)
+            document.Replace(4 + 3 * i, 7 + 3 * i, "x\xC3\xA9");
+        text::CharacterCounter counter(document);
+        QCOMPARE(counter.Count(4, 13, CodePage::Utf8), Position(6));
+        document.Replace(editAt, editAt + removed, View(inserted));
+        const Position lineStart = document.LineStart(document.LineOf(askedTo));
+        QCOMPARE(counter.Count(lineStart, askedTo, CodePage::Utf8),
+                 text::CountCharacters(document, lineStart, askedTo, CodePage::Utf8));
     }
 };
 
