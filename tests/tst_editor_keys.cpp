@@ -1,47 +1,22 @@
 // Keys typed into a document window's editor, and the text and selection they leave: the moves,
-// edits and selections a Linux edit control makes, on text whose line breaks are CR LF.
+// edits and selections a Linux edit control makes, on text whose line breaks are CR LF; keys on
+// wrapped lines, the page keys, and the keys the menu owns.
 #include "forms/MDIEdit.h"
 #include "forms/MDIFrame.h"
 #include "testsupport/Keys.h"
 #include "testsupport/Program.h"
 #include "testsupport/ScriptedModal.h"
+#include "testsupport/StatusBar.h"
 #include "testsupport/Widgets.h"
 
-#include <QAbstractScrollArea>
-#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
-#include <QInputMethodEvent>
 #include <QMainWindow>
-#include <QScrollBar>
 #include <QTest>
 
-namespace {
+#include <map>
 
-// The left button's events, at the time given as a window system stamps them.
-void SendMouse(QWidget* surface, QEvent::Type type, QPoint at, quint64 time)
-{
-    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-    QMouseEvent event(type, at, surface->mapToGlobal(at), button, held, {});
-    event.setTimestamp(time);
-    QApplication::sendEvent(surface, &event);
-}
-
-// Three clicks at one point, the third pressed at time third and held down.
-void ThreeClicksHeld(QWidget* surface, QPoint at, quint64 third)
-{
-    const std::pair<QEvent::Type, quint64> clicks[] = {
-        {QEvent::MouseButtonPress, 1},    {QEvent::MouseButtonRelease, 2}, {QEvent::MouseButtonPress, 3},
-        {QEvent::MouseButtonDblClick, 3}, {QEvent::MouseButtonRelease, 4}, {QEvent::MouseButtonPress, third},
-    };
-    for (const auto& [type, time] : clicks)
-        SendMouse(surface, type, at, time);
-}
-
-} // namespace
-
-class TestEditorView : public QObject {
+class TestEditorKeys : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ScriptedModal> modal;
@@ -269,91 +244,6 @@ private:
 
 private slots:
 
-    void mouse_data()
-    {
-        // Offsets into "one two three\nfour\nfive": a click at each, as a user makes them.
-        // click N, shift N, double N, triple N, late N (a click long after a double click),
-        // drag N-M, words N-M, lines N-M (a triple click held and dragged)
-        QTest::addColumn<QString>("events");
-        QTest::addColumn<int>("selStart");
-        QTest::addColumn<int>("selLength");
-        QTest::newRow("a click places the caret") << "click 5" << 5 << 0;
-        QTest::newRow("a click on the next line") << "click 16" << 16 << 0;
-        QTest::newRow("Shift+click selects from the caret") << "click 1 shift 9" << 1 << 8;
-        QTest::newRow("Shift+click before the caret") << "click 9 shift 4" << 4 << 5;
-        QTest::newRow("a double click selects a word") << "double 5" << 4 << 3;
-        QTest::newRow("a third click selects the line and its break") << "triple 5" << 0 << 15;
-        QTest::newRow("a click long after a double click places the caret") << "double 5 late 5" << 5 << 0;
-        QTest::newRow("a drag selects") << "drag 2-10" << 2 << 8;
-        QTest::newRow("a double click held and dragged takes whole words") << "words 5-9" << 4 << 9;
-        QTest::newRow("and dragged back") << "words 9-1" << 0 << 13;
-        QTest::newRow("a drag over the line break") << "drag 10-16" << 10 << 6;
-        QTest::newRow("a triple click held and dragged down takes whole lines") << "lines 5-23" << 0 << 25;
-        QTest::newRow("and dragged up from the middle line") << "lines 17-2" << 0 << 21;
-        QTest::newRow("and dragged down from the middle line") << "lines 17-22" << 15 << 10;
-        QTest::newRow("and dragged within its line") << "lines 16-18" << 15 << 6;
-        QTest::newRow("a click in the selection places the caret") << "drag 2-10 click 6" << 6 << 0;
-    }
-
-    void mouse()
-    {
-        QFETCH(QString, events);
-        QFETCH(int, selStart);
-        QFETCH(int, selLength);
-        frmMain->MenuNewClick(nullptr);
-        auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
-        widgets::SetText(*w->Editor, "one two three\r\nfour\r\nfive");
-        QWidget* surface = widgets::EditorSurfaceOf(*w->Editor);
-        QAccessibleTextInterface* text =
-            QAccessible::queryAccessibleInterface(widgets::EditorOf(*w->Editor))->textInterface();
-        // The left edge of a character cell, as the screen shows it; offsets count a line
-        // break as one.
-        const auto at = [&](int position) {
-            const int offset = position - (position > 13) - (position > 19);
-            const QRect cell = text->characterRect(offset);
-            return surface->mapFromGlobal(QPoint(cell.left() + 1, cell.center().y()));
-        };
-        const QStringList e = events.split(' ');
-        for (qsizetype i = 0; i + 1 < e.size(); i += 2) {
-            const QString& what = e[i];
-            if (what == "click") {
-                QTest::mouseClick(surface, Qt::LeftButton, {}, at(e[i + 1].toInt()));
-            } else if (what == "shift") {
-                QTest::mouseClick(surface, Qt::LeftButton, Qt::ShiftModifier, at(e[i + 1].toInt()));
-            } else if (what == "double") {
-                QTest::mouseDClick(surface, Qt::LeftButton, {}, at(e[i + 1].toInt()));
-            } else if (what == "triple" || what == "late" || what == "lines") {
-                // Clicks with the times a window system gives them: the third soon after the
-                // second, or long after; for lines the third held down and dragged.
-                const QStringList ends = e[i + 1].split('-');
-                const QPoint p = at(ends[0].toInt());
-                const quint64 third = what == "late" ? 10 + 2 * quint64(QApplication::doubleClickInterval()) : 10;
-                ThreeClicksHeld(surface, p, third);
-                const QPoint to = what == "lines" ? at(ends[1].toInt()) : p;
-                if (to != p)
-                    SendMouse(surface, QEvent::MouseMove, to, third + 1);
-                SendMouse(surface, QEvent::MouseButtonRelease, to, third + 1);
-            } else {
-                // drag: pressed at the first, released at the second; words: the second press
-                // of a double click held down.
-                const QStringList ends = e[i + 1].split('-');
-                const QPoint from = at(ends[0].toInt()), to = at(ends[1].toInt());
-                QTest::mousePress(surface, Qt::LeftButton, {}, from);
-                if (what == "words") {
-                    QTest::mouseRelease(surface, Qt::LeftButton, {}, from);
-                    QMouseEvent twice(QEvent::MouseButtonDblClick, from, surface->mapToGlobal(from), Qt::LeftButton,
-                                      Qt::LeftButton, {});
-                    QApplication::sendEvent(surface, &twice);
-                }
-                QMouseEvent move(QEvent::MouseMove, to, surface->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
-                QApplication::sendEvent(surface, &move);
-                QTest::mouseRelease(surface, Qt::LeftButton, {}, to);
-            }
-        }
-        QCOMPARE(w->Editor->SelStart(), selStart);
-        QCOMPARE(w->Editor->SelLength(), selLength);
-    }
-
     // While wrapping, Home, End, Up and Down go by screen lines; End stops before the blank
     // that ends a wrapped line, so that the caret stays on it.
     void keysOnWrappedLines()
@@ -442,223 +332,80 @@ private slots:
         QCOMPARE(edit.LineFromChar(-1), 0);
     }
 
-    // A triple click dragged out of the view: the view scrolls on and the selection still
-    // grows by whole lines.
-    void tripleClickDraggedOutOfTheViewTakesWholeLines()
+    // Page Down moves the caret by the lines the view shows whole, to the last line where less
+    // than a page is left, and never scrolls the last line up from the bottom of the view; Page
+    // Up likewise. Tried at every height within one line's spacing, since what is left over
+    // below the last whole line is what the paging got wrong.
+    void pageKeys_data()
     {
-        frmMain->MenuNewClick(nullptr);
-        auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
-        widgets::WindowOf(*w)->resize(400, 300);
-        const std::string line = "abcdefghijklmnop\r\n";
-        std::string text;
-        for (int i = 0; i < 200; ++i)
-            text += line;
-        TRichEdit& edit = *w->Editor;
-        widgets::SetText(edit, text);
-        QCoreApplication::processEvents();
-        QWidget* surface = widgets::EditorSurfaceOf(edit);
-        const QRect cell =
-            QAccessible::queryAccessibleInterface(widgets::EditorOf(edit))->textInterface()->characterRect(5);
-        const QPoint inWord = surface->mapFromGlobal(cell.center());
-        const QPoint below(inWord.x(), surface->height() + 10);
-        ThreeClicksHeld(surface, inWord, 10);
-        SendMouse(surface, QEvent::MouseMove, below, 11);
-        const int first = widgets::ShownLinesOf(edit).first;
-        QTRY_VERIFY(widgets::ShownLinesOf(edit).first > first);
-        SendMouse(surface, QEvent::MouseButtonRelease, below, 12);
-        QCOMPARE(edit.SelStart(), 0);
-        QCOMPARE(edit.SelLength() % int(line.size()), 0);
-    }
-
-    // A paste that wraps into more screen lines than the view shows: the view counts the new
-    // screen lines before it sets its scroll range, so it can scroll to the caret after them.
-    void pasteWrappedIntoManyLinesShowsTheCaret()
-    {
-        frmMain->MenuNewClick(nullptr);
-        auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
-        widgets::WindowOf(*w)->resize(300, 300);
-        w->MenuWordWrapClick(nullptr);
-        QCoreApplication::processEvents();
-        std::string paragraph;
-        for (int i = 0; i < 400; ++i)
-            paragraph += "word" + std::to_string(i % 10) + " ";
-        TRichEdit& edit = *w->Editor;
-        QGuiApplication::clipboard()->setText(QString::fromStdString(paragraph));
-        QTest::keyClick(widgets::EditorOf(edit), Qt::Key_V, Qt::ControlModifier);
-        QCOMPARE(edit.GetTextLen(), int(paragraph.size()));
-        const int caretLine = edit.LineFromChar(-1);
-        const widgets::ShownLines shown = widgets::ShownLinesOf(edit);
-        QVERIFY2(caretLine > shown.room, "the paragraph wraps into more lines than the view shows");
-        QVERIFY2(caretLine >= shown.first && caretLine < shown.first + shown.room,
-                 qPrintable(QString("caret on line %1, lines %2 to %3 shown")
-                                .arg(caretLine)
-                                .arg(shown.first)
-                                .arg(shown.first + shown.room - 1)));
-    }
-
-    // Text from an input method (compose, dead keys, IBus): committed as the code page has it;
-    // the input method is told only a stretch of the line around the caret.
-    void inputMethod()
-    {
-        frmMain->MenuNewClick(nullptr);
-        auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
-        QWidget* editor = widgets::EditorOf(*w->Editor);
-        QVERIFY(editor->testAttribute(Qt::WA_InputMethodEnabled));
-        widgets::SetText(*w->Editor, std::string(10000, 'x') + "ab", text::CodePage::Windows1252);
-        w->Editor->SetSelStart(10001);
-        QInputMethodEvent preedit(QStringLiteral("e"), {});
-        QApplication::sendEvent(editor, &preedit);
-        QCOMPARE(w->Editor->GetTextLen(), 10002);
-        QInputMethodEvent commit;
-        commit.setCommitString(QString::fromUtf8("\xC3\xA9\xE2\x86\x92"));
-        QApplication::sendEvent(editor, &commit);
-        QCOMPARE(QByteArray::fromStdString(w->Editor->GetTextBuf().substr(9999)), QByteArray("xa\xE9?b"));
-        QCOMPARE(w->Editor->SelStart(), 10003);
-        // Replacing the character before the caret, as a compose sequence may.
-        QInputMethodEvent replace;
-        replace.setCommitString(QStringLiteral("E"), -1, 1);
-        QApplication::sendEvent(editor, &replace);
-        QCOMPARE(QByteArray::fromStdString(w->Editor->GetTextBuf().substr(9999)), QByteArray("xa\xE9"
-                                                                                             "Eb"));
-        const QString around = editor->inputMethodQuery(Qt::ImSurroundingText).toString();
-        const int caret = editor->inputMethodQuery(Qt::ImCursorPosition).toInt();
-        QVERIFY2(around.size() <= 600, qPrintable(QString::number(around.size())));
-        QCOMPARE(around.mid(caret - 3, 4), QString::fromUtf8("a\xC3\xA9"
-                                                             "Eb")
-                                               .left(4));
-    }
-
-    // In UTF-8 the input method's positions are UTF-16 units: an emoji is two of them, and a
-    // replacement before the caret takes whole characters.
-    void inputMethodInUtf8()
-    {
-        frmMain->MenuNewClick(nullptr);
-        auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
-        QWidget* editor = widgets::EditorOf(*w->Editor);
-        widgets::SetText(*w->Editor, "a\xF0\x9F\x98\x80\xC3\xA9");
-        w->Editor->SetSelStart(7);
-        QCOMPARE(editor->inputMethodQuery(Qt::ImSurroundingText).toString(),
-                 QString::fromUtf8("a\xF0\x9F\x98\x80\xC3\xA9"));
-        QCOMPARE(editor->inputMethodQuery(Qt::ImCursorPosition).toInt(), 4);
-        // The e acute and the emoji before it, three units, become an arrow.
-        QInputMethodEvent replace;
-        replace.setCommitString(QString::fromUtf8("\xE2\x86\x92"), -3, 3);
-        QApplication::sendEvent(editor, &replace);
-        QCOMPARE(QByteArray::fromStdString(w->Editor->GetTextBuf()), QByteArray("a\xE2\x86\x92"));
-        QCOMPARE(w->Editor->SelStart(), 4);
-        QCOMPARE(editor->inputMethodQuery(Qt::ImCursorPosition).toInt(), 2);
-    }
-
-    // Text being composed stands at the caret, the rest of the line moved on by its width, and
-    // the caret where the input method puts it: as the same text typed would show.
-    void preeditMakesRoom()
-    {
-        frmMain->MenuNewClick(nullptr);
-        auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
-        QWidget* editor = widgets::EditorOf(*w->Editor);
-        QWidget* surface = widgets::EditorSurfaceOf(*w->Editor);
-        editor->setFocus();
-        QVERIFY(editor->hasFocus());
-        widgets::SetText(*w->Editor, "helloxx world");
-        w->Editor->SetSelStart(7);
-        const QRect typedCaret = editor->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-        const QImage typed = surface->grab().toImage();
-
-        widgets::SetText(*w->Editor, "hello world");
-        w->Editor->SetSelStart(5);
-        QInputMethodEvent preedit(QStringLiteral("xx"), {{QInputMethodEvent::Cursor, 2, 1, {}}});
-        QApplication::sendEvent(editor, &preedit);
-        QCOMPARE(editor->inputMethodQuery(Qt::ImCursorRectangle).toRect(), typedCaret);
-        const QImage composed = surface->grab().toImage();
-        const QRect rest(typedCaret.right() + 2, typedCaret.top() - surface->y(), surface->width(),
-                         typedCaret.height());
-        QCOMPARE(composed.copy(rest), typed.copy(rest));
-    }
-
-    // Expected: tab stops every 80 pixels from the text's start, whatever the font's advance.
-    void tabStopsEvery80Pixels()
-    {
-        frmMain->MenuNewClick(nullptr);
-        auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
-        widgets::SetText(*w->Editor, "a\tb\tc\r\nabcdefghijk\tl");
-        QAccessibleTextInterface* text =
-            QAccessible::queryAccessibleInterface(widgets::EditorOf(*w->Editor))->textInterface();
-        const int origin = text->characterRect(0).left();
-        for (const auto& [offset, stop] : {std::pair{2, 80}, {4, 160}, {18, 160}})
-            QVERIFY2(std::abs(text->characterRect(offset).left() - origin - stop) <= 1,
-                     qPrintable(QString("offset %1 at %2 px, the stop at %3")
-                                    .arg(offset)
-                                    .arg(text->characterRect(offset).left() - origin)
-                                    .arg(stop)));
-    }
-
-    // Expected: with the horizontal scroll bar at its end, the end of a line in view is in sight.
-    void scrollReachesTheLineEnd_data()
-    {
-        QTest::addColumn<QByteArray>("line");
-
-        QTest::newRow("letters") << QByteArray(300, 'x') + "END";
-        QTest::newRow("tabs") << QByteArray(100, '\t') + "END";
-        QTest::newRow("tabs among letters") << QByteArray("ab\t").repeated(80) + "END";
-    }
-
-    void scrollReachesTheLineEnd()
-    {
-        QFETCH(QByteArray, line);
-        frmMain->MenuNewClick(nullptr);
-        auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
-        widgets::WindowOf(*w)->resize(500, 400);
-        widgets::SetText(*w->Editor, line.toStdString() + "\r\nshort\r\n");
-        QWidget* editor = widgets::EditorOf(*w->Editor);
-        QWidget* surface = widgets::EditorSurfaceOf(*w->Editor);
-        // Painted, as a person sees it first.
-        surface->grab();
-        QCoreApplication::processEvents();
-        QScrollBar* bar = qobject_cast<QAbstractScrollArea*>(editor)->horizontalScrollBar();
-        bar->setValue(bar->maximum());
-        const QRect last =
-            QAccessible::queryAccessibleInterface(editor)->textInterface()->characterRect(int(line.size()) - 1);
-        const QRect shown(surface->mapToGlobal(QPoint(0, 0)), surface->size());
-        QVERIFY2(shown.contains(last),
-                 qPrintable(QString("last character at x %1, view up to %2").arg(last.right()).arg(shown.right())));
-    }
-
-    void scrollBarsOnlyWhileNeeded_data()
-    {
-        QTest::addColumn<int>("lineLength");
         QTest::addColumn<int>("lines");
-        QTest::addColumn<bool>("wrap");
-        QTest::addColumn<bool>("horizontal");
-        QTest::addColumn<bool>("vertical");
-        QTest::newRow("a short text") << 10 << 3 << false << false << false;
-        QTest::newRow("a long line") << 500 << 3 << false << true << false;
-        QTest::newRow("many lines") << 10 << 500 << false << false << true;
-        QTest::newRow("both") << 500 << 500 << false << true << true;
-        QTest::newRow("wrapped, a long line takes lines, not width") << 5000 << 1 << true << false << true;
-        QTest::newRow("wrapped, a short text") << 10 << 3 << true << false << false;
+        QTest::addColumn<QString>("keys"); // E: Ctrl+End, H: Ctrl+Home, U: Up, D: Down, N: Page Down, P: Page Up
+        // E: Ctrl+End, H: Ctrl+Home, U: Up, D: Down, N: Page Down, P: Page Up, S: Shift+Page Down
+        QTest::addColumn<int>("caretLine"); // 0: a page below the first; -1: a page above the last
+        QTest::addColumn<QString>("view");  // "end": the last line at the bottom; "start"; "page": a page down
+        QTest::addColumn<int>("selected");  // characters, line breaks counted as two
+        // Expected: line 120 and the view as it was. Buggy: line 119, the view one line past the end.
+        QTest::newRow("two lines above the end") << 120 << "EUUN" << 120 << "end" << 0;
+        QTest::newRow("one line above the end") << 120 << "EUN" << 120 << "end" << 0;
+        QTest::newRow("at the end") << 120 << "EN" << 120 << "end" << 0;
+        QTest::newRow("from the start") << 120 << "HN" << 0 << "page" << 0;
+        QTest::newRow("two lines below the start") << 120 << "HDDP" << 1 << "start" << 0;
+        QTest::newRow("a page up from the end") << 120 << "ENP" << -1 << "page before end" << 0;
+        QTest::newRow("text shorter than a page") << 5 << "HN" << 5 << "start" << 0;
+        // Selected from the end of line 118 to the end of line 120; the status bar names the line
+        // where the selection starts.
+        QTest::newRow("Shift+Page Down two lines above the end") << 120 << "EUUS" << 118 << "end" << 20;
     }
-
-    void scrollBarsOnlyWhileNeeded()
+    void pageKeys()
     {
-        QFETCH(int, lineLength);
         QFETCH(int, lines);
-        QFETCH(bool, wrap);
-        QFETCH(bool, horizontal);
-        QFETCH(bool, vertical);
+        QFETCH(QString, keys);
+        QFETCH(int, caretLine);
+        QFETCH(QString, view);
+        QFETCH(int, selected);
         frmMain->MenuNewClick(nullptr);
-        auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
-        widgets::WindowOf(*w)->resize(500, 400);
-        if (wrap)
-            w->MenuWordWrapClick(nullptr);
+        TfrmEdit* window = frmMain->ActiveDocument();
+        QVERIFY(window);
+        QWidget* editor = widgets::EditorOf(*window->Editor);
+        editor->setFocus();
         std::string text;
-        for (int i = 0; i < lines; ++i)
-            text += std::string(size_t(lineLength), 'x') + "\r\n";
-        widgets::SetText(*w->Editor, text);
-        QCoreApplication::processEvents();
-        auto* area = qobject_cast<QAbstractScrollArea*>(widgets::EditorOf(*w->Editor));
-        QVERIFY(area);
-        QCOMPARE(area->horizontalScrollBar()->isVisible(), horizontal);
-        QCOMPARE(area->verticalScrollBar()->isVisible(), vertical);
+        for (int i = 1; i <= lines; ++i)
+            text += "line " + std::to_string(i) + (i < lines ? "\r\n" : "");
+        const int spacing = editor->fontMetrics().lineSpacing();
+        for (int extra = 0; extra < spacing; ++extra) {
+            widgets::WindowOf(*window)->resize(600, 400 + extra);
+            QCoreApplication::processEvents();
+            widgets::SetText(*window->Editor, text);
+            for (QChar k : keys) {
+                const std::map<char, std::pair<Qt::Key, Qt::KeyboardModifiers>> named = {
+                    {'E', {Qt::Key_End, Qt::ControlModifier}},
+                    {'H', {Qt::Key_Home, Qt::ControlModifier}},
+                    {'U', {Qt::Key_Up, {}}},
+                    {'D', {Qt::Key_Down, {}}},
+                    {'N', {Qt::Key_PageDown, {}}},
+                    {'P', {Qt::Key_PageUp, {}}},
+                    {'S', {Qt::Key_PageDown, Qt::ShiftModifier}},
+                };
+                const auto& [key, mods] = named.at(k.toLatin1());
+                QTest::keyClick(editor, key, mods);
+            }
+            const widgets::ShownLines shown = widgets::ShownLinesOf(*window->Editor);
+            QVERIFY(shown.room > 5 && shown.room < 100);
+            const QByteArray where = "at a view " + QByteArray::number(shown.room) + " lines and " +
+                                     QByteArray::number(extra) + " pixels high";
+            const int expectedLine = caretLine > 0 ? caretLine : caretLine == 0 ? shown.room + 1 : lines - shown.room;
+            QVERIFY2(CaretLine() == "Line " + std::to_string(expectedLine),
+                     (CaretLine() + " " + where.toStdString()).c_str());
+            const std::map<QString, int> firstShown = {
+                {"end", lines - shown.room},
+                {"start", 0},
+                {"page", shown.room},
+                {"page before end", lines - 2 * shown.room},
+            };
+            QVERIFY2(shown.first == firstShown.at(view),
+                     (QByteArray::number(shown.first) + " the first line in view " + where).constData());
+            QCOMPARE(window->Editor->SelLength(), selected);
+        }
     }
 
     // Expected: the selection is left as it was, as the keys the menu owns are the menu's.
@@ -674,5 +421,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEditorView)
-#include "tst_editor_view.moc"
+QTEST_MAIN(TestEditorKeys)
+#include "tst_editor_keys.moc"

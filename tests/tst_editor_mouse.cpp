@@ -1,21 +1,16 @@
 // A person at the editor with the mouse and the keys together: clicks, double and triple
-// clicks, Shift+click, drags that select, and keys on wrapped lines, each row a
-// script of steps and the text and selection it leaves.
+// clicks, Shift+click, drags that select, and keys after them, each row a script of steps and
+// the text and selection it leaves; clicks with the times a window system gives them.
 #include "forms/MDIEdit.h"
 #include "forms/MDIFrame.h"
+#include "testsupport/EditorSteps.h"
 #include "testsupport/Program.h"
 #include "testsupport/ScriptedModal.h"
 #include "testsupport/Widgets.h"
 
 #include <QAccessible>
 #include <QApplication>
-#include <QClipboard>
-#include <QImage>
-#include <QInputMethod>
 #include <QMainWindow>
-#include <QScopeGuard>
-#include <QSignalSpy>
-#include <QStyleHints>
 #include <QTest>
 
 namespace {
@@ -33,26 +28,30 @@ QString Marked(const TRichEdit& edit)
     return QString::fromLatin1(marked).replace("\r\n", "\n");
 }
 
-// Where a person points at a character: a quarter into its cell, or dx and dy cells further.
-// The offset counts a line break as one character, as assistive technologies count.
-QPoint PointAt(QWidget* editor, QWidget* surface, const QString& where)
+// The left button's events, at the time given as a window system stamps them.
+void SendMouse(QWidget* surface, QEvent::Type type, QPoint at, quint64 time)
 {
-    const QStringList parts = where.split(':');
-    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(editor);
-    const QRect cell = a->textInterface()->characterRect(parts[0].toInt());
-    qreal dx = 0.25, dy = 0.5;
-    if (parts.size() > 1) {
-        const QStringList d = parts[1].split(',');
-        dx += d[0].toDouble();
-        dy += d.value(1).toDouble();
-    }
-    const QPointF global = QPointF(cell.topLeft()) + QPointF(dx * cell.width(), dy * cell.height());
-    return surface->mapFromGlobal(global.toPoint());
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, surface->mapToGlobal(at), button, held, {});
+    event.setTimestamp(time);
+    QApplication::sendEvent(surface, &event);
+}
+
+// Three clicks at one point, the third pressed at time third and held down.
+void ThreeClicksHeld(QWidget* surface, QPoint at, quint64 third)
+{
+    const std::pair<QEvent::Type, quint64> clicks[] = {
+        {QEvent::MouseButtonPress, 1},    {QEvent::MouseButtonRelease, 2}, {QEvent::MouseButtonPress, 3},
+        {QEvent::MouseButtonDblClick, 3}, {QEvent::MouseButtonRelease, 4}, {QEvent::MouseButtonPress, third},
+    };
+    for (const auto& [type, time] : clicks)
+        SendMouse(surface, type, at, time);
 }
 
 } // namespace
 
-class TestEditorUser : public QObject {
+class TestEditorMouse : public QObject {
     Q_OBJECT
 
     std::unique_ptr<ScriptedModal> modal;
@@ -70,9 +69,7 @@ private slots:
         modal.reset();
     }
 
-    // Steps: "click@N", "dclick@N", "sclick@N" (with Shift), "drag@N-M",
-    // where N and M are "offset" or "offset:dx,dy"; "wrap" turns word wrap on; "'text'" is typed; anything else is a key as
-    // QKeySequence spells it ("Ctrl+Shift+Left").
+    // Each row's steps as RunSteps reads them.
     void steps_data()
     {
         QTest::addColumn<QString>("text");
@@ -301,272 +298,125 @@ private slots:
         QFETCH(QString, steps);
         QFETCH(QString, after);
 
-        TfrmEdit* w = Document(text);
-        Run(w, steps);
+        TfrmEdit* w = NewDocument(text);
+        RunSteps(w, steps);
         QCOMPARE(Marked(*w->Editor), after);
         QCOMPARE(modal->Texts(), std::vector<std::string>{});
     }
 
-    // Expected: after each script the caret's screen line is among the lines in view.
-    void caretInSight_data()
+    void mouse_data()
     {
-        QTest::addColumn<QString>("steps");
-
-        QTest::newRow("Ctrl+End") << "Ctrl+End";
-        QTest::newRow("Ctrl+End, then Ctrl+Home") << "Ctrl+End Ctrl+Home";
-        QTest::newRow("wrapped, Ctrl+End") << "wrap Ctrl+End";
-        QTest::newRow("wrapped, Page Down twice") << "wrap PgDown PgDown";
-        QTest::newRow("wrapped, typing at the end") << "wrap Ctrl+End 'x' Return 'y'";
-        QTest::newRow("wrapped, Ctrl+End, Up") << "wrap Ctrl+End Up Up Up";
-        QTest::newRow("Ctrl+End, then word wrap on") << "Ctrl+End wrap";
-        QTest::newRow("wrapped, Ctrl+End, then word wrap off") << "wrap Ctrl+End wrap";
+        // Offsets into "one two three\nfour\nfive": a click at each, as a user makes them.
+        // click N, shift N, double N, triple N, late N (a click long after a double click),
+        // drag N-M, words N-M, lines N-M (a triple click held and dragged)
+        QTest::addColumn<QString>("events");
+        QTest::addColumn<int>("selStart");
+        QTest::addColumn<int>("selLength");
+        QTest::newRow("a click places the caret") << "click 5" << 5 << 0;
+        QTest::newRow("a click on the next line") << "click 16" << 16 << 0;
+        QTest::newRow("Shift+click selects from the caret") << "click 1 shift 9" << 1 << 8;
+        QTest::newRow("Shift+click before the caret") << "click 9 shift 4" << 4 << 5;
+        QTest::newRow("a double click selects a word") << "double 5" << 4 << 3;
+        QTest::newRow("a third click selects the line and its break") << "triple 5" << 0 << 15;
+        QTest::newRow("a click long after a double click places the caret") << "double 5 late 5" << 5 << 0;
+        QTest::newRow("a drag selects") << "drag 2-10" << 2 << 8;
+        QTest::newRow("a double click held and dragged takes whole words") << "words 5-9" << 4 << 9;
+        QTest::newRow("and dragged back") << "words 9-1" << 0 << 13;
+        QTest::newRow("a drag over the line break") << "drag 10-16" << 10 << 6;
+        QTest::newRow("a triple click held and dragged down takes whole lines") << "lines 5-23" << 0 << 25;
+        QTest::newRow("and dragged up from the middle line") << "lines 17-2" << 0 << 21;
+        QTest::newRow("and dragged down from the middle line") << "lines 17-22" << 15 << 10;
+        QTest::newRow("and dragged within its line") << "lines 16-18" << 15 << 6;
+        QTest::newRow("a click in the selection places the caret") << "drag 2-10 click 6" << 6 << 0;
     }
 
-    void caretInSight()
+    void mouse()
     {
-        QFETCH(QString, steps);
-
-        QString text;
-        for (int i = 0; i < 200; ++i)
-            text += QString("line %1 ").arg(i) + QString(" word").repeated(25) + '\n';
-        TfrmEdit* w = Document(text);
-        Run(w, steps);
-        const int caretLine = w->Editor->LineFromChar(w->Editor->SelStart());
-        const widgets::ShownLines shown = widgets::ShownLinesOf(*w->Editor);
-        QVERIFY2(caretLine >= shown.first && caretLine < shown.first + shown.room,
-                 qPrintable(QString("caret on screen line %1, lines %2 to %3 in view")
-                                .arg(caretLine)
-                                .arg(shown.first)
-                                .arg(shown.first + shown.room - 1)));
-    }
-
-    // The input method hears of each caret move and edit, to move its window with the caret.
-    void inputMethodFollowsTheCaret()
-    {
-        TfrmEdit* w = Document("hello world\nsecond");
-        QWidget* editor = widgets::EditorOf(*w->Editor);
-        // The input method hears from the focus object of the focus window.
-        QVERIFY(QTest::qWaitForWindowActive(editor->window()));
-        QCOMPARE(QGuiApplication::focusObject(), editor);
-        QSignalSpy moved(QGuiApplication::inputMethod(), &QInputMethod::cursorRectangleChanged);
-        QTest::keyClick(editor, Qt::Key_Down);
-        QCOMPARE_GE(moved.count(), 1);
-        moved.clear();
-        QTest::keyClicks(editor, "xy");
-        QCOMPARE_GE(moved.count(), 2);
-    }
-
-    // Expected: the selection is painted while its editor has the focus and hidden while
-    // another document's editor has it.
-    void selectionShownOnlyWithTheFocus()
-    {
-        TfrmEdit* first = Document("alpha beta");
-        widgets::Select(*first->Editor, 0, 5);
-        QWidget* editor = widgets::EditorOf(*first->Editor);
-        QVERIFY(QTest::qWaitForWindowActive(editor->window()));
-        editor->setFocus();
-        QVERIFY(editor->hasFocus());
-        QVERIFY(HighlightPixels(*first->Editor) > 0);
-
-        TfrmEdit* second = Document("other");
-        QVERIFY(widgets::EditorOf(*second->Editor)->hasFocus());
-        QCOMPARE(HighlightPixels(*first->Editor), 0);
-        QCOMPARE(first->Editor->SelLength(), 5);
-
-        editor->setFocus();
-        QVERIFY(HighlightPixels(*first->Editor) > 0);
-    }
-
-    // Expected: the match Find Next selects is painted while the document's own Find or Replace
-    // dialog has the focus, and hidden while another document's has it. Buggy: hidden.
-    void selectionShownWhileItsFindDialogHasTheFocus_data()
-    {
-        QTest::addColumn<bool>("replace");
-        QTest::newRow("Find") << false;
-        QTest::newRow("Replace") << true;
-    }
-    void selectionShownWhileItsFindDialogHasTheFocus()
-    {
-        QFETCH(bool, replace);
-        // Each document has a dialog of its own, all of them windows of the frame: the one that
-        // opens is the one not shown before.
-        const auto openDialog = [replace](TfrmEdit* w, const QWidget* before) {
-            replace ? w->MenuReplaceClick(nullptr) : w->MenuFindClick(nullptr);
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (top->isVisible() && top != before &&
-                    top->objectName() == (replace ? "ReplaceDialog" : "FindDialog")) {
-                    QApplication::setActiveWindow(top);
-                    return top;
-                }
-            return static_cast<QWidget*>(nullptr);
+        QFETCH(QString, events);
+        QFETCH(int, selStart);
+        QFETCH(int, selLength);
+        frmMain->MenuNewClick(nullptr);
+        auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+        widgets::SetText(*w->Editor, "one two three\r\nfour\r\nfive");
+        QWidget* surface = widgets::EditorSurfaceOf(*w->Editor);
+        QAccessibleTextInterface* text =
+            QAccessible::queryAccessibleInterface(widgets::EditorOf(*w->Editor))->textInterface();
+        // The left edge of a character cell, as the screen shows it; offsets count a line
+        // break as one.
+        const auto at = [&](int position) {
+            const int offset = position - (position > 13) - (position > 19);
+            const QRect cell = text->characterRect(offset);
+            return surface->mapFromGlobal(QPoint(cell.left() + 1, cell.center().y()));
         };
-        TfrmEdit* first = Document("alpha beta");
-        widgets::Select(*first->Editor, 0, 5);
-        QWidget* dialog = openDialog(first, nullptr);
-        QVERIFY(dialog);
-        QVERIFY(QTest::qWaitForWindowActive(dialog));
-        QVERIFY(dialog->isAncestorOf(QApplication::focusWidget()));
-        QVERIFY(HighlightPixels(*first->Editor) > 0);
-
-        TfrmEdit* second = Document("other");
-        widgets::Select(*second->Editor, 0, 3);
-        QWidget* other = openDialog(second, dialog);
-        QVERIFY(other && other != dialog);
-        QVERIFY(QTest::qWaitForWindowActive(other));
-        QCOMPARE(HighlightPixels(*first->Editor), 0);
-        QVERIFY(HighlightPixels(*second->Editor) > 0);
+        const QStringList e = events.split(' ');
+        for (qsizetype i = 0; i + 1 < e.size(); i += 2) {
+            const QString& what = e[i];
+            if (what == "click") {
+                QTest::mouseClick(surface, Qt::LeftButton, {}, at(e[i + 1].toInt()));
+            } else if (what == "shift") {
+                QTest::mouseClick(surface, Qt::LeftButton, Qt::ShiftModifier, at(e[i + 1].toInt()));
+            } else if (what == "double") {
+                QTest::mouseDClick(surface, Qt::LeftButton, {}, at(e[i + 1].toInt()));
+            } else if (what == "triple" || what == "late" || what == "lines") {
+                // Clicks with the times a window system gives them: the third soon after the
+                // second, or long after; for lines the third held down and dragged.
+                const QStringList ends = e[i + 1].split('-');
+                const QPoint p = at(ends[0].toInt());
+                const quint64 third = what == "late" ? 10 + 2 * quint64(QApplication::doubleClickInterval()) : 10;
+                ThreeClicksHeld(surface, p, third);
+                const QPoint to = what == "lines" ? at(ends[1].toInt()) : p;
+                if (to != p)
+                    SendMouse(surface, QEvent::MouseMove, to, third + 1);
+                SendMouse(surface, QEvent::MouseButtonRelease, to, third + 1);
+            } else {
+                // drag: pressed at the first, released at the second; words: the second press
+                // of a double click held down.
+                const QStringList ends = e[i + 1].split('-');
+                const QPoint from = at(ends[0].toInt()), to = at(ends[1].toInt());
+                QTest::mousePress(surface, Qt::LeftButton, {}, from);
+                if (what == "words") {
+                    QTest::mouseRelease(surface, Qt::LeftButton, {}, from);
+                    QMouseEvent twice(QEvent::MouseButtonDblClick, from, surface->mapToGlobal(from), Qt::LeftButton,
+                                      Qt::LeftButton, {});
+                    QApplication::sendEvent(surface, &twice);
+                }
+                QMouseEvent move(QEvent::MouseMove, to, surface->mapToGlobal(to), Qt::NoButton, Qt::LeftButton, {});
+                QApplication::sendEvent(surface, &move);
+                QTest::mouseRelease(surface, Qt::LeftButton, {}, to);
+            }
+        }
+        QCOMPARE(w->Editor->SelStart(), selStart);
+        QCOMPARE(w->Editor->SelLength(), selLength);
     }
 
-    // Expected: a byte without a glyph leaves a mark in its cell; a blank leaves none.
-    void controlBytesLeaveAMark_data()
-    {
-        QTest::addColumn<QByteArray>("byte");
-        QTest::addColumn<bool>("marked");
-
-        for (const char b : {'\x01', '\x1F', '\x7F', '\x81', '\x8D', '\x8F', '\x90', '\x9D'})
-            QTest::addRow("0x%02X", static_cast<unsigned char>(b)) << QByteArray(1, b) << true;
-        QTest::newRow("a blank") << QByteArray(" ") << false;
-    }
-
-    void controlBytesLeaveAMark()
-    {
-        QFETCH(QByteArray, byte);
-        QFETCH(bool, marked);
-
-        TfrmEdit* w = Document(QString());
-        widgets::SetText(*w->Editor, "a" + byte.toStdString() + "b");
-        QWidget* editor = widgets::EditorOf(*w->Editor);
-        QWidget* surface = widgets::EditorSurfaceOf(*w->Editor);
-        const QRect cell = QAccessible::queryAccessibleInterface(editor)->textInterface()->characterRect(1);
-        const QImage image = surface->grab().toImage();
-        const QRgb base = surface->palette().color(QPalette::Base).rgb();
-        int inked = 0;
-        const QRect area(surface->mapFromGlobal(cell.topLeft()), cell.size());
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x)
-                inked += image.pixel(x, y) != base;
-        QCOMPARE(inked > 0, marked);
-    }
-
-    // End on a screen line broken inside a word goes to the break, the position the next line
-    // starts at; the caret stays at the end of its own line, as a person sees it: drawn there,
-    // the input method's window put there, the status bar counting that line, and Home goes
-    // back to its start.
-    void endOfAWordBrokenAnywhere()
-    {
-        QStyleHints* hints = QGuiApplication::styleHints();
-        const auto blinking =
-            qScopeGuard([hints, flash = hints->cursorFlashTime()] { hints->setCursorFlashTime(flash); });
-        hints->setCursorFlashTime(0);
-        TfrmEdit* w = Document(QString(300, 'b'));
-        QWidget* editor = widgets::EditorOf(*w->Editor);
-        QWidget* surface = widgets::EditorSurfaceOf(*w->Editor);
-        QVERIFY(QTest::qWaitForWindowActive(editor->window()));
-        Run(w, "wrap click@3 End");
-        const int second = w->Editor->LineIndex(1);
-        QCOMPARE(widgets::ScreenLineAt(*w->Editor, second).start, second);
-        QCOMPARE(w->Editor->SelStart(), second);
-        const std::string endOfFirst = "Line 1    Col " + std::to_string(second + 1);
-        QCOMPARE(frmMain->StatusBar->Panels(0)->Text(), endOfFirst);
-
-        // In global coordinates: the caret's rectangle after the last character of the first line.
-        QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(editor)->textInterface();
-        const QRect last = text->characterRect(second - 1);
-        const QRect caret = editor->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-        const QRect shownAt(editor->mapToGlobal(caret.topLeft()), caret.size());
-        QVERIFY2(std::abs(shownAt.top() - last.top()) <= 1 && std::abs(shownAt.left() - last.right() - 1) <= 1,
-                 qPrintable(QString("caret at %1,%2; the first line's last character ends at %3,%4")
-                                .arg(shownAt.left())
-                                .arg(shownAt.top())
-                                .arg(last.right() + 1)
-                                .arg(last.top())));
-        const QRect onSurface(surface->mapFromGlobal(shownAt.topLeft()), shownAt.size());
-        const int drawn = InkPixels(*w->Editor, onSurface);
-
-        Run(w, "End");
-        QCOMPARE(w->Editor->SelStart(), second);
-        QCOMPARE(frmMain->StatusBar->Panels(0)->Text(), endOfFirst);
-        QCOMPARE(editor->inputMethodQuery(Qt::ImCursorRectangle).toRect(), caret);
-        Run(w, "Home");
-        QCOMPARE(w->Editor->SelStart(), 0);
-        QCOMPARE(frmMain->StatusBar->Panels(0)->Text(), std::string("Line 1    Col 1"));
-        // The caret gone from there leaves fewer pixels of ink.
-        QCOMPARE_GT(drawn, InkPixels(*w->Editor, onSurface));
-    }
-
-private:
-    TfrmEdit* Document(const QString& text)
+    // A triple click dragged out of the view: the view scrolls on and the selection still
+    // grows by whole lines.
+    void tripleClickDraggedOutOfTheViewTakesWholeLines()
     {
         frmMain->MenuNewClick(nullptr);
         auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
-        widgets::SetText(*w->Editor, text.toStdString());
-        widgets::EditorOf(*w->Editor)->setFocus();
-        return w;
-    }
-
-    // How many pixels within area of the editor's surface have the text's colour.
-    static int InkPixels(const TRichEdit& edit, const QRect& area)
-    {
+        widgets::WindowOf(*w)->resize(400, 300);
+        const std::string line = "abcdefghijklmnop\r\n";
+        std::string text;
+        for (int i = 0; i < 200; ++i)
+            text += line;
+        TRichEdit& edit = *w->Editor;
+        widgets::SetText(edit, text);
+        QCoreApplication::processEvents();
         QWidget* surface = widgets::EditorSurfaceOf(edit);
-        const QImage image = surface->grab().toImage();
-        const QRgb ink = surface->palette().color(QPalette::Text).rgb();
-        int count = 0;
-        for (int y = area.top(); y <= area.bottom(); ++y)
-            for (int x = area.left(); x <= area.right(); ++x)
-                count += image.pixel(x, y) == ink;
-        return count;
-    }
-
-    // How many pixels of the editor's surface have the selection's colour, as an active or an
-    // inactive window paints it.
-    static int HighlightPixels(const TRichEdit& edit)
-    {
-        QWidget* surface = widgets::EditorSurfaceOf(edit);
-        const QImage image = surface->grab().toImage();
-        const QRgb active = surface->palette().color(QPalette::Active, QPalette::Highlight).rgb();
-        const QRgb inactive = surface->palette().color(QPalette::Inactive, QPalette::Highlight).rgb();
-        int count = 0;
-        for (int y = 0; y < image.height(); ++y)
-            for (int x = 0; x < image.width(); ++x)
-                count += image.pixel(x, y) == active || image.pixel(x, y) == inactive;
-        return count;
-    }
-
-    // Runs the steps of a script on the document's editor.
-    void Run(TfrmEdit* w, const QString& steps)
-    {
-        QWidget* editor = widgets::EditorOf(*w->Editor);
-        QWidget* surface = widgets::EditorSurfaceOf(*w->Editor);
-        for (const QString& step : steps.split(' ', Qt::SkipEmptyParts)) {
-            const qsizetype at = step.indexOf('@');
-            const QString kind = step.left(at);
-            const QString where = step.mid(at + 1);
-            if (step.startsWith('\'')) {
-                QTest::keyClicks(editor, step.mid(1, step.size() - 2));
-            } else if (step == "wrap") {
-                w->MenuWordWrapClick(nullptr);
-            } else if (kind == "click") {
-                QTest::mouseClick(surface, Qt::LeftButton, {}, PointAt(editor, surface, where));
-            } else if (kind == "sclick") {
-                QTest::mouseClick(surface, Qt::LeftButton, Qt::ShiftModifier, PointAt(editor, surface, where));
-            } else if (kind == "dclick") {
-                QTest::mouseDClick(surface, Qt::LeftButton, {}, PointAt(editor, surface, where));
-            } else if (kind == "drag") {
-                const QStringList ends = where.split('-');
-                const QPoint from = PointAt(editor, surface, ends[0]);
-                const QPoint to = PointAt(editor, surface, ends[1]);
-                QTest::mousePress(surface, Qt::LeftButton, {}, from);
-                QTest::mouseMove(surface, (from + to) / 2);
-                QTest::mouseMove(surface, to);
-                QTest::mouseRelease(surface, Qt::LeftButton, {}, to);
-            } else {
-                const QKeyCombination key = QKeySequence::fromString(step)[0];
-                QVERIFY2(key.key() != Qt::Key_unknown, qPrintable(step));
-                QTest::keyClick(editor, key.key(), key.keyboardModifiers());
-            }
-        }
+        const QRect cell =
+            QAccessible::queryAccessibleInterface(widgets::EditorOf(edit))->textInterface()->characterRect(5);
+        const QPoint inWord = surface->mapFromGlobal(cell.center());
+        const QPoint below(inWord.x(), surface->height() + 10);
+        ThreeClicksHeld(surface, inWord, 10);
+        SendMouse(surface, QEvent::MouseMove, below, 11);
+        const int first = widgets::ShownLinesOf(edit).first;
+        QTRY_VERIFY(widgets::ShownLinesOf(edit).first > first);
+        SendMouse(surface, QEvent::MouseButtonRelease, below, 12);
+        QCOMPARE(edit.SelStart(), 0);
+        QCOMPARE(edit.SelLength() % int(line.size()), 0);
     }
 };
 
-QTEST_MAIN(TestEditorUser)
-#include "tst_editor_user.moc"
+QTEST_MAIN(TestEditorMouse)
+#include "tst_editor_mouse.moc"
