@@ -8,6 +8,7 @@
 #include "platform/qt/FormHost.h"
 #include "platform/qt/Native.h"
 #include "platform/qt/editor/ByteTextMime.h"
+#include "platform/qt/editor/KeyBindings.h"
 #include "text/Characters.h"
 #include "text/Words.h"
 
@@ -62,7 +63,7 @@ void EditorView::DeleteBy(text::CaretMove move)
 int EditorView::ShortCutOf(QKeyEvent* event) const
 {
     for (const StandardKey& k : kMenuKeys)
-        if (event->matches(k.key))
+        if (MatchesKey(event, k.key))
             return k.menuShortCut.toCombined();
     return event->keyCombination().toCombined();
 }
@@ -91,7 +92,7 @@ void EditorView::keyPressEvent(QKeyEvent* event)
 {
     if (!Silent()) {
         if (edit_.Form()->DispatchShortCut(ShortCutOf(event))) {
-            if (event->matches(QKeySequence::SelectAll))
+            if (MatchesKey(event, QKeySequence::SelectAll))
                 SetPrimarySelection();
             event->accept();
             return;
@@ -182,8 +183,8 @@ bool EditorView::MoveByKey(QKeyEvent* event)
         MoveCaret(to, extend, true, to == Caret() ? buffer_.CaretAffinity() : text::Affinity::Next);
     };
     for (const Binding& b : kMoves) {
-        const bool extend = event->matches(b.select);
-        if (!extend && !event->matches(b.move))
+        const bool extend = MatchesKey(event, b.select);
+        if (!extend && !MatchesKey(event, b.move))
             continue;
         const Position page = VisibleLines();
         switch (b.to) {
@@ -223,11 +224,11 @@ bool EditorView::MoveByKey(QKeyEvent* event)
 bool EditorView::EditByKey(QKeyEvent* event)
 {
     const Qt::KeyboardModifiers mods = event->modifiers() & ~(Qt::KeypadModifier | Qt::ShiftModifier);
-    if (event->matches(QKeySequence::DeleteStartOfWord))
+    if (MatchesKey(event, QKeySequence::DeleteStartOfWord))
         return DeleteBy(text::CaretMove::WordLeft), true;
-    if (event->matches(QKeySequence::DeleteEndOfWord))
+    if (MatchesKey(event, QKeySequence::DeleteEndOfWord))
         return DeleteBy(text::CaretMove::WordRight), true;
-    if (event->matches(QKeySequence::Redo)) {
+    if (MatchesKey(event, QKeySequence::Redo)) {
         // Its keys only: the menu has no Redo.
         if (buffer_.Redo())
             EnsureCaretVisible();
