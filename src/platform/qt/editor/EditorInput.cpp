@@ -60,6 +60,13 @@ void EditorView::DeleteBy(text::CaretMove move)
 
 // --- keys -----------------------------------------------------------------------------------
 
+bool EditorView::TypesText(QKeyEvent* event)
+{
+    const QString text = event->text();
+    return !text.isEmpty() && text.front().isPrint() &&
+           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
 int EditorView::ShortCutOf(QKeyEvent* event) const
 {
     for (const StandardKey& k : kMenuKeys)
@@ -72,7 +79,8 @@ bool EditorView::event(QEvent* e)
 {
     if (e->type() == QEvent::ShortcutOverride && !Silent()) {
         auto* key = static_cast<QKeyEvent*>(e);
-        if (edit_.Form()->Menu && edit_.Form()->Menu->FindShortCut(ShortCutOf(key))) {
+        // A typed character is the editor's: no parent and no shortcut is asked about it.
+        if (TypesText(key) || (edit_.Form()->Menu && edit_.Form()->Menu->FindShortCut(ShortCutOf(key)))) {
             e->accept();
             return true;
         }

@@ -5,6 +5,7 @@
 #include "platform/qt/FormHost.h"
 #include "platform/qt/editor/ByteTextMime.h"
 #include "platform/qt/editor/EditorAccessible.h"
+#include "platform/qt/editor/IdleSync.h"
 #include "text/Characters.h"
 #include "text/TabStops.h"
 #include "text/Words.h"
@@ -572,6 +573,7 @@ void EditorView::paintEvent(QPaintEvent* event)
         const QRectF cell = CharacterRect(dropCaret_);
         painter.fillRect(QRectF(cell.x(), cell.y(), 1, cell.height()), palette().color(QPalette::Text));
     }
+    SyncAtIdle(viewport());
 }
 
 void EditorView::PaintLine(QPainter& painter, Position screenLine, qreal y, qreal left, qreal right)
