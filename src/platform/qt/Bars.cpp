@@ -77,6 +77,9 @@ void TToolButton::Click()
 
 void TStatusPanel::SetText(const AnsiString& text)
 {
+    // The caret's panel is set on each key's press and release, mostly to what it shows.
+    if (text == text_)
+        return;
     text_ = text;
     const QString shown = codec::ToDisplay(text);
     native::Object(label_)->setText(shown);
