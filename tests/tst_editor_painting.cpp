@@ -75,6 +75,51 @@ TfrmEdit* OpenLines(int caretLine)
     return editor->hasFocus() && painted ? w : nullptr;
 }
 
+// A new document window of paragraphs of words, wrapped, the caret at the end of the first
+// word of the second paragraph and the editor focused and painted; nullptr if it does not come
+// to that.
+TfrmEdit* OpenParagraphs()
+{
+    frmMain->MenuNewClick(nullptr);
+    auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+    QWidget* editor = widgets::EditorOf(*w->Editor);
+    QWidget* surface = widgets::EditorSurfaceOf(*w->Editor);
+    std::string text;
+    for (int paragraph = 0; paragraph < 6; ++paragraph) {
+        text += paragraph ? "\r\n" : "";
+        for (int word = 0; word < 40; ++word)
+            text += std::string(word ? " " : "") + "w" + std::string(size_t(word % 7 + 1), char('a' + paragraph));
+    }
+    widgets::SetText(*w->Editor, text);
+    w->Editor->SetSelStart(w->Editor->LineIndex(1) + 2);
+    w->MenuWordWrapClick(nullptr);
+    editor->setFocus();
+    const bool painted = QTest::qWaitFor([&] { return Shown(surface) == Fresh(surface); });
+    return editor->hasFocus() && painted ? w : nullptr;
+}
+
+// Sends the keys ('text' typed, the others named as in tst_editor_keys) and checks after each
+// that the surface shows what a fresh painting of it makes; *lastPainted is what the last key
+// had painted.
+void PressKeys(QWidget* editor, QWidget* surface, const QString& keys, QRegion* lastPainted)
+{
+    const QStringList tokens = keys.split(' ');
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        // The painting of the last key alone is watched.
+        std::optional<PaintWatch> watch;
+        if (i + 1 == tokens.size())
+            watch.emplace(surface);
+        const QString& token = tokens[i];
+        if (token.startsWith('\''))
+            QTest::keyClicks(editor, token.mid(1, token.size() - 2));
+        else
+            QTest::keyClick(editor, ChordOf(token).key, ChordOf(token).mods);
+        QTRY_COMPARE(Shown(surface), Fresh(surface, watch ? &*watch : nullptr));
+        if (watch)
+            *lastPainted = watch->painted;
+    }
+}
+
 } // namespace
 
 class TestEditorPainting : public QObject {
@@ -99,7 +144,7 @@ private slots:
 
     void keysPaintTheirLines_data()
     {
-        // The caret at the end of line `line` (from 0) of 30 lines "line N"; then the keys, as in tst_editor_view ('text' typed); and
+        // The caret at the end of line `line` (from 0) of 30 lines "line N"; then the keys, as in tst_editor_keys ('text' typed); and
         // how many lines high the painting after the last key may be at most (0: no bound).
         QTest::addColumn<int>("line");
         QTest::addColumn<QString>("keys");
@@ -135,27 +180,50 @@ private slots:
         const int lineHeight =
             QAccessible::queryAccessibleInterface(editor)->textInterface()->characterRect(0).height();
 
-        const QStringList tokens = keys.split(' ');
-        for (qsizetype i = 0; i < tokens.size(); ++i) {
-            // The painting of the last key alone is watched.
-            std::optional<PaintWatch> watch;
-            if (i + 1 == tokens.size())
-                watch.emplace(surface);
-            const QString& token = tokens[i];
-            if (token.startsWith('\''))
-                QTest::keyClicks(editor, token.mid(1, token.size() - 2));
-            else
-                QTest::keyClick(editor, ChordOf(token).key, ChordOf(token).mods);
-            QTRY_COMPARE(Shown(surface), Fresh(surface, watch ? &*watch : nullptr));
-            if (watch && linesPainted > 0) {
-                QVERIFY2(watch->painted.boundingRect().height() <= linesPainted * lineHeight + 2,
-                         qPrintable(QString("%1 px painted after %2, %3 lines of %4 px allowed")
-                                        .arg(watch->painted.boundingRect().height())
-                                        .arg(token)
-                                        .arg(linesPainted)
-                                        .arg(lineHeight)));
-            }
+        QRegion painted;
+        PressKeys(editor, surface, keys, &painted);
+        if (QTest::currentTestFailed())
+            return;
+        if (linesPainted > 0) {
+            QVERIFY2(painted.boundingRect().height() <= linesPainted * lineHeight + 2,
+                     qPrintable(QString("%1 px painted after the last key, %2 lines of %3 px allowed")
+                                    .arg(painted.boundingRect().height())
+                                    .arg(linesPainted)
+                                    .arg(lineHeight)));
         }
+    }
+
+    void keysInWrappedParagraphs_data()
+    {
+        // The keys, as above; whether the last key's painting stays within its paragraph
+        // (less than half the view).
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("withinParagraph");
+
+        QTest::newRow("a letter") << "'x'" << true;
+        QTest::newRow("letters that push words down") << "'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx'" << false;
+        QTest::newRow("BackSpaces that let words up") << "'xxxxxxxxxxxxxxxxxxxxxxxxxxxxxx' BS BS BS BS BS BS" << false;
+        QTest::newRow("BackSpace at a screen line's start") << "Down Home BS" << false;
+        QTest::newRow("a paragraph joined") << "Home BS" << false;
+        QTest::newRow("a paragraph split") << "Ret" << false;
+    }
+
+    // Expected: with word wrap on, a key paints what the view shows afresh.
+    void keysInWrappedParagraphs()
+    {
+        QFETCH(QString, keys);
+        QFETCH(bool, withinParagraph);
+
+        TfrmEdit* w = OpenParagraphs();
+        QVERIFY(w);
+        QWidget* editor = widgets::EditorOf(*w->Editor);
+        QWidget* surface = widgets::EditorSurfaceOf(*w->Editor);
+        QRegion painted;
+        PressKeys(editor, surface, keys, &painted);
+        if (QTest::currentTestFailed())
+            return;
+        if (withinParagraph)
+            QVERIFY(painted.boundingRect().height() < surface->height() / 2);
     }
 
     // Expected: the letter typed is on the screen by the time the frame hears of the key and

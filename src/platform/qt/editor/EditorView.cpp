@@ -130,6 +130,7 @@ void EditorView::TextChanged(const text::TextChange& change)
 {
     // The indexes first: what follows reads them.
     columns_.TextChanged(change);
+    const Position screenLinesBefore = ScreenLineCount();
     if (wrap_)
         wrap_->TextChanged(change);
     if (const auto primary = primary_.lock())
@@ -140,7 +141,8 @@ void EditorView::TextChanged(const text::TextChange& change)
     paintedAnchor_ = text::FollowChange(paintedAnchor_, change);
     paintedCaret_ = text::FollowChange(paintedCaret_, change);
     paintedCaretLine_ = ScreenLineOf(paintedCaret_);
-    UpdateEdited(change.position, change.line, change.line + change.insertedLines);
+    UpdateEdited(change.position, change.line, change.line + change.insertedLines,
+                 ScreenLineCount() != screenLinesBefore);
     NotifyAccessibility(change);
 }
 
@@ -280,6 +282,8 @@ void EditorView::SetWrapping(bool wrap)
         Rewrap();
     else
         wrap_.reset();
+    // The caret drawn last is on another screen line now: a move erases it there.
+    paintedCaretLine_ = ScreenLineOf(paintedCaret_);
     horizontalScrollBar()->setValue(0);
     UpdateScrollBars();
     verticalScrollBar()->setValue(int(ScreenLineOf(top)));
@@ -315,6 +319,7 @@ void EditorView::Rewrap()
     if (barMayCome && wrap_->ScreenLineCount() <= VisibleLines())
         wrap_->SetWidth(TextColumns(width));
     wrappedAtWidth_ = width;
+    paintedCaretLine_ = ScreenLineOf(paintedCaret_);
 }
 
 void EditorView::Relayout()
@@ -760,21 +765,29 @@ void EditorView::UpdateScreenLines(Position first, Position last)
         viewport()->update(area);
 }
 
-void EditorView::UpdateEdited(Position at, Position firstLine, Position lastLine)
+void EditorView::UpdateEdited(Position at, Position firstLine, Position lastLine, bool rewrapped)
 {
     // The lines below the edited ones move only when lines came or went.
     const bool moved = document_.LineCount() != shownLineCount_;
     shownLineCount_ = document_.LineCount();
-    // A wrapped paragraph may take more screen lines or fewer after any edit.
-    if (wrap_)
-        return viewport()->update();
-    QRect area = ScreenLinesRect(firstLine, moved ? std::numeric_limits<Position>::max() : lastLine);
+    QRect area;
+    if (wrap_) {
+        // A paragraph that takes as many screen lines as before moves nothing below it, but
+        // its words may move between its own screen lines, up as well as down.
+        if (moved || rewrapped)
+            return viewport()->update();
+        const Position last = lastLine + 1 < document_.LineCount() ? wrap_->FirstScreenLineOf(lastLine + 1) - 1
+                                                                   : wrap_->ScreenLineCount() - 1;
+        area = ScreenLinesRect(wrap_->FirstScreenLineOf(firstLine), last);
+    } else {
+        area = ScreenLinesRect(firstLine, moved ? std::numeric_limits<Position>::max() : lastLine);
+        // Within one line only what stands from the edit on moves; a cell more for a glyph
+        // that reaches into the one before it.
+        if (firstLine == lastLine && !moved && !area.isEmpty())
+            area.setLeft(std::max(0, int(std::floor(XOf(at, firstLine) - charWidth_))));
+    }
     if (area.isEmpty())
         return;
-    // Within one line only what stands from the edit on moves; a cell more for a glyph that
-    // reaches into the one before it.
-    if (firstLine == lastLine && !moved)
-        area.setLeft(std::max(0, int(std::floor(XOf(at, firstLine) - charWidth_))));
     // A key's edit is on the screen before the rest of the key's work (the frame's feedback, the
     // caret's new place) is done: that is painted with it, a moment later.
     if (std::exchange(paintEditAtOnce_, false))

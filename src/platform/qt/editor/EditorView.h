@@ -143,7 +143,7 @@ private:
     // Asks for the screen lines first to last to be painted again, where they are in view.
     void UpdateScreenLines(Position first, Position last);
     // After an edit at position `at` of the logical lines firstLine to lastLine (as they are now).
-    void UpdateEdited(Position at, Position firstLine, Position lastLine);
+    void UpdateEdited(Position at, Position firstLine, Position lastLine, bool rewrapped);
     // After the selection changed: where it was painted and where it is now.
     void UpdateSelectionMove();
     // Where the caret stands now; where a caret stood.
