@@ -139,6 +139,8 @@ e2e_until() {
     shift
     until "$@"; do
         if [ -n "$tarvik_pid" ] && ! e2e_alive; then
+            # It may have ended since the condition was looked at, as the condition asks.
+            "$@" && return 0
             ${e2e_explain:-true}
             e2e_fail "tarvik ended while waiting for $what"
         fi
