@@ -578,7 +578,7 @@ void EditorView::paintEvent(QPaintEvent* event)
         const QRectF cell = CharacterRect(dropCaret_);
         painter.fillRect(QRectF(cell.x(), cell.y(), 1, cell.height()), palette().color(QPalette::Text));
     }
-    SyncAtIdle(viewport());
+    SyncAtIdle(viewport(), event->region());
 }
 
 void EditorView::PaintLine(QPainter& painter, Position screenLine, qreal y, qreal left, qreal right)
