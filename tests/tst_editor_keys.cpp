@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QMainWindow>
+#include <QShortcut>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <map>
@@ -406,6 +408,32 @@ private slots:
                      (QByteArray::number(shown.first) + " the first line in view " + where).constData());
             QCOMPARE(window->Editor->SelLength(), selected);
         }
+    }
+
+    // Expected: the editing keys edit, though a shortcut of the whole program names them.
+    void editingKeysAreTheEditors_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("Backspace") << int(Qt::Key_Backspace) << QByteArray("ac");
+        QTest::newRow("Delete") << int(Qt::Key_Delete) << QByteArray("ab");
+        QTest::newRow("Return") << int(Qt::Key_Return) << QByteArray("ab\r\nc");
+        QTest::newRow("x") << int(Qt::Key_X) << QByteArray("abxc");
+    }
+    void editingKeysAreTheEditors()
+    {
+        QFETCH(int, key);
+        QFETCH(QByteArray, expected);
+        frmMain->MenuNewClick(nullptr);
+        auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
+        widgets::SetText(*w->Editor, "abc");
+        w->Editor->SetSelStart(2);
+        QWidget* editor = widgets::EditorOf(*w->Editor);
+        QShortcut elsewhere(QKeySequence(key), editor->window(), nullptr, nullptr, Qt::ApplicationShortcut);
+        QSignalSpy fired(&elsewhere, &QShortcut::activated);
+        QTest::keyClick(editor, Qt::Key(key));
+        QCOMPARE(fired.count(), 0);
+        QCOMPARE(QByteArray::fromStdString(w->Editor->GetTextBuf()), expected);
     }
 
     // Expected: the selection is left as it was, as the keys the menu owns are the menu's.

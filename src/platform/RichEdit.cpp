@@ -90,11 +90,13 @@ TRichEdit::TRichEdit(TForm* owner, const AnsiString& name)
       form_(owner),
       buffer_(std::make_unique<text::EditBuffer>()),
       journal_(std::make_unique<DocumentJournal>()),
-      feed_(std::make_unique<JournalFeed>(buffer_->Document(), *journal_)),
       counter_(std::make_unique<text::CharacterCounter>(buffer_->Document()))
 {
     Name = name;
     MakeView();
+    // The journal hears of an edit after the view, which puts a typed key on the screen before
+    // the journal's writer is woken for it.
+    feed_ = std::make_unique<JournalFeed>(buffer_->Document(), *journal_);
 }
 
 TRichEdit::~TRichEdit() { DestroyView(); }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <stdexcept>
 #include <utility>
@@ -489,8 +490,19 @@ Position TextDocument::ReplaceWith(Position from, Position to, std::string_view 
     ReplaceLineStarts(change, change.inserted);
     KeepChange(following, from, inserted, change.removed);
     ++revision_;
-    for (TextObserver* observer : observers_)
-        observer->TextChanged(change);
+    // Every observer hears of the change even when one before it fails: the journal, one of
+    // them, must stay in step with the text.
+    std::exception_ptr failure;
+    for (TextObserver* observer : observers_) {
+        try {
+            observer->TextChanged(change);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
     return from + inserted;
 }
 

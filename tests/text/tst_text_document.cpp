@@ -91,6 +91,7 @@ private slots:
     void editsKeepBreaksWhole_data();
     void editsKeepBreaksWhole();
     void observerSeesRemovedAndInserted();
+    void observerAfterOneThatFailsHears();
     void changeSaysItsLines_data();
     void changeSaysItsLines();
     void snapshotAndRevision();
@@ -234,6 +235,23 @@ void TextDocumentTest::observerSeesRemovedAndInserted()
     QCOMPARE(Bytes(recorder.after), QByteArray("onE\r\nTtwo"));
     doc.Load("x");
     QCOMPARE(recorder.loads, 1);
+}
+
+void TextDocumentTest::observerAfterOneThatFailsHears()
+{
+    struct Failing : text::TextObserver {
+        void TextChanged(const text::TextChange&) override { throw std::bad_alloc(); }
+        void TextLoaded() override {}
+    } failing;
+    TextDocument doc;
+    doc.Load("ab");
+    doc.AddObserver(&failing);
+    Recorder after(doc);
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, doc.Insert(1, "x"));
+    QCOMPARE(Bytes(doc.Text()), QByteArray("axb"));
+    QCOMPARE(after.changes.size(), size_t(1));
+    QCOMPARE(Bytes(after.changes[0].inserted), QByteArray("x"));
+    doc.RemoveObserver(&failing);
 }
 
 void TextDocumentTest::changeSaysItsLines_data()

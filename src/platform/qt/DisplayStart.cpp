@@ -1,4 +1,5 @@
 #include "platform/qt/DisplayStart.h"
+#include "platform/qt/DisplayWake.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -96,6 +97,7 @@ bool StartOnDisplay(const char* program)
     previous = qInstallMessageHandler(HoldMessage);
     new QApplication(qtArgc, qtArgv);
     qInstallMessageHandler(previous);
+    WakeWithDisplay();
     const std::lock_guard<std::mutex> lock(heldLock);
     for (const HeldMessage& m : held)
         qt_message_output(m.type, QMessageLogContext(m.file, m.line, m.function, m.category), m.text);

@@ -60,11 +60,33 @@ void EditorView::DeleteBy(text::CaretMove move)
 
 // --- keys -----------------------------------------------------------------------------------
 
-bool EditorView::TypesText(QKeyEvent* event)
+// A typed character, and the keys that edit or move without Ctrl, Alt or Meta: the editor acts
+// on them itself (its own shortcuts among them, Shift+Del and Shift+Ins, are dispatched by the
+// form from keyPressEvent), so Qt's shortcut map is not searched for them.
+bool EditorView::EditsByItself(QKeyEvent* event)
 {
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    switch (event->key()) {
+    case Qt::Key_Backspace:
+    case Qt::Key_Delete:
+    case Qt::Key_Insert:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return true;
+    default:
+        break;
+    }
     const QString text = event->text();
-    return !text.isEmpty() && text.front().isPrint() &&
-           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    return !text.isEmpty() && text.front().isPrint();
 }
 
 int EditorView::ShortCutOf(QKeyEvent* event) const
@@ -79,8 +101,8 @@ bool EditorView::event(QEvent* e)
 {
     if (e->type() == QEvent::ShortcutOverride && !Silent()) {
         auto* key = static_cast<QKeyEvent*>(e);
-        // A typed character is the editor's: no parent and no shortcut is asked about it.
-        if (TypesText(key) || (edit_.Form()->Menu && edit_.Form()->Menu->FindShortCut(ShortCutOf(key)))) {
+        // The editor's own keys: no parent and no shortcut is asked about them.
+        if (EditsByItself(key) || (edit_.Form()->Menu && edit_.Form()->Menu->FindShortCut(ShortCutOf(key)))) {
             e->accept();
             return true;
         }

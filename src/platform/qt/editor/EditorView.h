@@ -159,7 +159,7 @@ private:
     void NotifyAccessibility(const text::TextChange& change);
     bool Silent() const;
     int ShortCutOf(QKeyEvent* event) const;
-    static bool TypesText(QKeyEvent* event);
+    static bool EditsByItself(QKeyEvent* event);
 
     TRichEdit& edit_;
     text::EditBuffer& buffer_;
