@@ -112,8 +112,7 @@ void TextDocument::LoadFrom(Position size, const std::function<void(char* out)>&
     stepLine_ = 0;
     stepDelta_ = 0;
     ++revision_;
-    for (TextObserver* observer : observers_)
-        observer->TextLoaded();
+    TellObservers([](TextObserver& observer) { observer.TextLoaded(); });
 }
 
 Position TextDocument::Length() const { return capacity_ - GapLength(); }
@@ -490,12 +489,18 @@ Position TextDocument::ReplaceWith(Position from, Position to, std::string_view 
     ReplaceLineStarts(change, change.inserted);
     KeepChange(following, from, inserted, change.removed);
     ++revision_;
-    // Every observer hears of the change even when one before it fails: the journal, one of
-    // them, must stay in step with the text.
+    TellObservers([&](TextObserver& observer) { observer.TextChanged(change); });
+    return from + inserted;
+}
+
+// Every observer hears even when one before it fails: the journal, one of them, must stay in
+// step with the text. The first failure is raised once all have heard.
+void TextDocument::TellObservers(const std::function<void(TextObserver&)>& tell)
+{
     std::exception_ptr failure;
     for (TextObserver* observer : observers_) {
         try {
-            observer->TextChanged(change);
+            tell(*observer);
         } catch (...) {
             if (!failure)
                 failure = std::current_exception();
@@ -503,7 +508,6 @@ Position TextDocument::ReplaceWith(Position from, Position to, std::string_view 
     }
     if (failure)
         std::rethrow_exception(failure);
-    return from + inserted;
 }
 
 void TextDocument::AddObserver(TextObserver* observer) { observers_.push_back(observer); }

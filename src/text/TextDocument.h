@@ -193,6 +193,7 @@ private:
     void TurnBack(std::vector<TextSnapshot::Change>& changes);
     void TurnForward(std::vector<TextSnapshot::Change>& changes);
     void Swap(TextSnapshot::Change& change);
+    void TellObservers(const std::function<void(TextObserver&)>& tell);
     Position FindAsItStood(const TextSnapshot& snapshot, Position from, std::string_view pattern, bool matchCase);
 
     std::unique_ptr<char, void (*)(void*)> data_;

@@ -241,7 +241,7 @@ void TextDocumentTest::observerAfterOneThatFailsHears()
 {
     struct Failing : text::TextObserver {
         void TextChanged(const text::TextChange&) override { throw std::bad_alloc(); }
-        void TextLoaded() override {}
+        void TextLoaded() override { throw std::bad_alloc(); }
     } failing;
     TextDocument doc;
     doc.Load("ab");
@@ -251,6 +251,8 @@ void TextDocumentTest::observerAfterOneThatFailsHears()
     QCOMPARE(Bytes(doc.Text()), QByteArray("axb"));
     QCOMPARE(after.changes.size(), size_t(1));
     QCOMPARE(Bytes(after.changes[0].inserted), QByteArray("x"));
+    QVERIFY_THROWS_EXCEPTION(std::bad_alloc, doc.Load("cd"));
+    QCOMPARE(after.loads, 1);
     doc.RemoveObserver(&failing);
 }
 
