@@ -12,6 +12,7 @@
 #include <QScreen>
 #include <QTest>
 
+#include <functional>
 #include <optional>
 
 namespace {
@@ -56,46 +57,48 @@ QImage Fresh(QWidget* surface, PaintWatch* watch = nullptr)
     return image;
 }
 
-// A new document window of 30 lines "line N<Tab>end", the caret at the end of line caretLine
-// (from 0) and the editor focused and painted; nullptr if it does not come to that.
-TfrmEdit* OpenLines(int caretLine)
+// A new document window of text, the caret where caretOf puts it, word wrap on if asked, and
+// the editor focused and painted; nullptr if it does not come to that.
+TfrmEdit* OpenPainted(const std::string& text, const std::function<int(TRichEdit&)>& caretOf, bool wrap)
 {
     frmMain->MenuNewClick(nullptr);
     auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
     QWidget* editor = widgets::EditorOf(*w->Editor);
     QWidget* surface = widgets::EditorSurfaceOf(*w->Editor);
-    std::string text;
-    for (int i = 0; i < 30; ++i)
-        text += (i ? "\r\n" : "") + std::string("line ") + std::to_string(i) + "\tend";
     widgets::SetText(*w->Editor, text);
+    w->Editor->SetSelStart(caretOf(*w->Editor));
+    if (wrap)
+        w->MenuWordWrapClick(nullptr);
     editor->setFocus();
-    w->Editor->SetSelStart(w->Editor->LineIndex(caretLine) +
-                           int(("line " + std::to_string(caretLine) + "\tend").size()));
     const bool painted = QTest::qWaitFor([&] { return Shown(surface) == Fresh(surface); });
     return editor->hasFocus() && painted ? w : nullptr;
 }
 
-// A new document window of paragraphs of words, wrapped, the caret at the end of the first
-// word of the second paragraph and the editor focused and painted; nullptr if it does not come
-// to that.
+// 30 lines "line N<Tab>end", the caret at the end of line caretLine (from 0).
+TfrmEdit* OpenLines(int caretLine)
+{
+    std::string text;
+    for (int i = 0; i < 30; ++i)
+        text += (i ? "\r\n" : "") + std::string("line ") + std::to_string(i) + "\tend";
+    return OpenPainted(
+        text,
+        [&](TRichEdit& edit) {
+            return edit.LineIndex(caretLine) + int(("line " + std::to_string(caretLine) + "\tend").size());
+        },
+        false);
+}
+
+// Paragraphs of words, wrapped, the caret at the end of the first word of the second paragraph.
 TfrmEdit* OpenParagraphs()
 {
-    frmMain->MenuNewClick(nullptr);
-    auto* w = static_cast<TfrmEdit*>(frmMain->ActiveMDIChild());
-    QWidget* editor = widgets::EditorOf(*w->Editor);
-    QWidget* surface = widgets::EditorSurfaceOf(*w->Editor);
     std::string text;
     for (int paragraph = 0; paragraph < 6; ++paragraph) {
         text += paragraph ? "\r\n" : "";
         for (int word = 0; word < 40; ++word)
             text += std::string(word ? " " : "") + "w" + std::string(size_t(word % 7 + 1), char('a' + paragraph));
     }
-    widgets::SetText(*w->Editor, text);
-    w->Editor->SetSelStart(w->Editor->LineIndex(1) + 2);
-    w->MenuWordWrapClick(nullptr);
-    editor->setFocus();
-    const bool painted = QTest::qWaitFor([&] { return Shown(surface) == Fresh(surface); });
-    return editor->hasFocus() && painted ? w : nullptr;
+    return OpenPainted(
+        text, [](TRichEdit& edit) { return edit.LineIndex(1) + 2; }, true);
 }
 
 // Sends the keys ('text' typed, the others named as in tst_editor_keys) and checks after each
