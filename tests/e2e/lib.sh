@@ -155,6 +155,9 @@ e2e_until() {
 e2e_start_x() {
     # -displayfd lets the server pick a free display and tells it once it accepts clients.
     # -noreset: the server must not restart between one program run and the next.
+    # Emptied first: a second server's file opens in the background, and the last server's
+    # number must not be read in the meantime.
+    : >"$work/display"
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     xvfb_pid=$!
     local deadline=$((SECONDS + e2e_patience))
